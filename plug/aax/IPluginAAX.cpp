@@ -387,12 +387,13 @@ AAX_Result IPluginAAX::OnHostTimerTick()
 
 void IPluginAAX::ApplyHostValue(int paramIdx, ParamRequests::EUpdate update)
 {
-  if (update != ParamRequests::EUpdate::kNewValue && update != ParamRequests::EUpdate::kRefused)
+  const bool settledByHost = ParamRequests::SettledByHost(update);
+  if (update != ParamRequests::EUpdate::kNewValue && !settledByHost)
     return;
   // The editor shows the value the parameter took, read once here.
   const IParam* param = GetParam(paramIdx);
   SendParamValueFromProcessor(paramIdx, false, param->Value());
-  if (update == ParamRequests::EUpdate::kRefused)
+  if (settledByHost)
     HandleRefusedParamChange(paramIdx);
   else
     HandleParamChange(paramIdx, kHost, -1);

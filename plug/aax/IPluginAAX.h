@@ -68,20 +68,22 @@ public:
 
   // ---- host interface ----
   // Identifier -> host parameter -> IParam index -> ParamRequests: the host's answer to a
-  // request of the plug-in changes nothing and runs no reaction; the host's own change, or its
-  // refusal of a waiting request, is shaped, stepped, clamped and stored, and when it moved the
-  // value it is queued for the editor and the change hook runs with the host as source
-  // (HandleRefusedParamChange for a refusal). Unknown identifiers: -20001. A value that
-  // is not finite changes nothing (-20043); values outside 0..1 are clamped. The bypass and
-  // numbers outside 1..NParams() update only the host parameter. Every accepted update marks
-  // the identifier's packet dirty and adds 1 to the change count, even when nothing moved.
+  // request of the plug-in changes nothing and runs no reaction; the host's own change, its
+  // refusal of a waiting request, or its late answer to a request taken for refused, is shaped,
+  // stepped, clamped and stored, and when it moved the value it is queued for the editor and
+  // the change hook runs with the host as source (HandleRefusedParamChange for a refusal and a
+  // late answer). Unknown identifiers: -20001. A value that is not finite changes nothing
+  // (-20043); values outside 0..1 are clamped. The bypass and numbers outside 1..NParams()
+  // update only the host parameter. Every accepted update marks the identifier's packet dirty
+  // and adds 1 to the change count, even when nothing moved.
   AAX_Result UpdateParameterFromHost(AAX_CParamID id, double normalized, int32_t source) override;
   // The packet pass first tells the host every value the plug-in set by itself and has not
   // told yet (TellHostWaitingValues), the host's idle hook those that waited through its
   // previous period: a reaction to the host's own change asks for what the host does not hold
   // by then, and nothing for a value the host delivered meanwhile (a second automation lane's).
-  // Then the idle hook ends the round: a request the host has left unanswered through a whole
-  // round is refused, and its parameter takes the host's value (ParamRequests).
+  // Then the idle hook ends the round: a request the host has left unanswered past its
+  // deadline (a whole round, longer for a host seen to answer late) is refused, and its
+  // parameter takes the host's value (ParamRequests).
   AAX_Result QueueParameterState() override;
   AAX_Result OnHostTimerTick() override;
   // Forgets the bypass parameter before the base takes every host parameter away, from the
@@ -211,9 +213,9 @@ private:
   // Sends the waiting requests (settledOnly: those made before the last idle round ended).
   void SendWaitingRequests(bool settledOnly);
   // What a host update, or a request refused by the host's silence, did to a parameter: a value
-  // the parameter took (the host's own change, or a refusal) goes to the editor and runs the
-  // change hook with the host as source (HandleRefusedParamChange for a refusal); anything
-  // else changed nothing.
+  // the parameter took (the host's own change, a refusal, a late answer) goes to the editor and
+  // runs the change hook with the host as source (HandleRefusedParamChange for a refusal and a
+  // late answer: neither may ask the host again); anything else changed nothing.
   void ApplyHostValue(int paramIdx, ParamRequests::EUpdate update);
 
   // Every request of the plug-in side, and the host's last value of each parameter.

@@ -2,6 +2,8 @@
 
 #include "plug/IParam.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace plug {
@@ -11,18 +13,42 @@ void ParamRequests::Slot::DropOldest(int n)
   n = n < count ? n : count;
   first = (first + n) % kMaxWaiting;
   count -= n;
+  remembered = remembered > n ? remembered - n : 0;
 }
 
 void ParamRequests::Slot::Push(const Request& request)
 {
   if (count == kMaxWaiting)
   {
-    DropOldest(1);
-    if (forgotten < kMaxWaiting * 1024)
+    // A remembered request goes first, forgotten; a waiting one is counted.
+    if (remembered == 0 && forgotten < kMaxWaiting * 1024)
       ++forgotten;
+    DropOldest(1);
   }
   ++count;
   Newest() = request;
+}
+
+void ParamRequests::Slot::Answer(int k)
+{
+  assert(k >= 0 && k < count);
+  // The older requests move up a place over the one answered, passed over, and the oldest place
+  // goes.
+  for (int j = k; j > 0; --j)
+  {
+    At(j) = At(j - 1);
+    At(j).state = EState::kPassed;
+  }
+  first = (first + 1) % kMaxWaiting;
+  --count;
+  remembered = k < remembered ? remembered - 1 : k;
+}
+
+void ParamRequests::Slot::ForgetAll()
+{
+  count = 0;
+  remembered = 0;
+  forgotten = 0;
 }
 
 bool ParamRequests::Same(double a, double b) { return std::fabs(a - b) <= kSameNormalized; }
@@ -43,13 +69,13 @@ bool ParamRequests::Set(int paramIdx, IParam& param, double value, bool always)
   std::lock_guard<std::mutex> lock(mLock);
   param.value.exchange(stored, std::memory_order_acq_rel);
   Slot& slot = mSlots[static_cast<size_t>(paramIdx)];
-  if (!always && Same(slot.count > 0 ? slot.Newest().normalized : slot.host, normalized))
+  if (!always && Same(slot.Waiting() > 0 ? slot.Newest().normalized : slot.host, normalized))
     return false;
   // A request never sent is no request the host can answer: the new one takes its place.
-  if (slot.count > 0 && !slot.Newest().sent)
-    slot.Newest() = Request{normalized, false, mRound};
+  if (slot.NewestUnsent())
+    slot.Newest() = Request{normalized, false, EState::kWaiting, mRound};
   else
-    slot.Push(Request{normalized, false, mRound});
+    slot.Push(Request{normalized, false, EState::kWaiting, mRound});
   return true;
 }
 
@@ -65,7 +91,7 @@ bool ParamRequests::TakeUnsent(int& paramIdx, double& normalized, bool settledOn
   for (int i = paramIdx < 0 ? 0 : paramIdx; i < Size(); ++i)
   {
     Slot& slot = mSlots[static_cast<size_t>(i)];
-    if (slot.count > 0 && !slot.Newest().sent && (!settledOnly || slot.Newest().round != mRound))
+    if (slot.NewestUnsent() && (!settledOnly || slot.Newest().round != mRound))
     {
       slot.Newest().sent = true;
       slot.Newest().sentRound = mRound;
@@ -81,8 +107,33 @@ void ParamRequests::DropUnsent()
 {
   std::lock_guard<std::mutex> lock(mLock);
   for (Slot& slot : mSlots)
-    if (slot.count > 0 && !slot.Newest().sent)
+    if (slot.NewestUnsent())
       --slot.count;
+}
+
+int ParamRequests::Answered(Slot& slot, double normalized)
+{
+  for (int k = 0; k < slot.count; ++k)
+  {
+    const Request& request = slot.At(k);
+    if (request.state == EState::kWaiting ? Same(request.normalized, normalized)
+                                          : request.state == EState::kRefused &&
+                                              std::fabs(request.normalized - normalized) <= kLateAnswerDistance)
+      return k;
+  }
+  for (int k = 0; k < slot.remembered; ++k)
+    if (slot.At(k).state == EState::kPassed && Same(slot.At(k).normalized, normalized))
+      return k;
+  return -1;
+}
+
+void ParamRequests::LearnLateness(Slot& slot, const Request& request) const
+{
+  if (!request.sent)
+    return;
+  // Answered in the round its deadline would have ended, the request needed one round more.
+  const unsigned took = mRound - request.sentRound + 1;
+  slot.deadline = std::clamp(took, kRoundsToAnswer, kMaxRoundsToAnswer);
 }
 
 ParamRequests::EUpdate ParamRequests::FromHost(int paramIdx, IParam& param, double normalized)
@@ -92,16 +143,31 @@ ParamRequests::EUpdate ParamRequests::FromHost(int paramIdx, IParam& param, doub
   std::lock_guard<std::mutex> lock(mLock);
   Slot& slot = mSlots[static_cast<size_t>(paramIdx)];
   slot.host = normalized;
-  // In the host's order: the oldest request of this value is the one answered.
-  for (int k = 0; k < slot.count; ++k)
+  if (const int k = Answered(slot, normalized); k >= 0)
   {
-    if (!Same(slot.At(k).normalized, normalized))
-      continue;
+    const Request answered = slot.At(k);
     const bool newest = k == slot.count - 1;
-    // The request answered, and every older one: the host took them before it.
-    slot.DropOldest(k + 1);
+    LearnLateness(slot, answered);
+    slot.Answer(k);
     slot.forgotten = 0;
-    return newest ? EUpdate::kAnswer : EUpdate::kReplacedAnswer;
+    switch (answered.state)
+    {
+      case EState::kWaiting:
+        return newest ? EUpdate::kAnswer : EUpdate::kReplacedAnswer;
+      case EState::kRefused:
+        // A request sent after the one answered late is still to be answered, or refused: that
+        // settles the value. One never sent goes: the host has decided the value since.
+        if (slot.SentWaiting())
+          return EUpdate::kReplacedAnswer;
+        slot.count = slot.remembered;
+        return TakeHostValue(param, normalized, EUpdate::kLateAnswer);
+      case EState::kPassed:
+        // The host has gone back to a value it answered past: the value the parameter holds is
+        // asked for again, unless a request waits to be sent or answered with it.
+        if (slot.Waiting() == 0 && !Same(param.GetNormalized(), normalized))
+          slot.Push(Request{param.GetNormalized(), false, EState::kWaiting, mRound});
+        return EUpdate::kStaleAnswer;
+    }
   }
   if (slot.forgotten > 0)
   {
@@ -110,8 +176,10 @@ ParamRequests::EUpdate ParamRequests::FromHost(int paramIdx, IParam& param, doub
     return EUpdate::kReplacedAnswer;
   }
   // Another value while a request waits: the host refused it. With nothing waiting: the
-  // host's own change.
-  return TakeHostValue(slot, param, normalized, slot.count > 0 ? EUpdate::kRefused : EUpdate::kNewValue);
+  // host's own change. Either way it answers nothing remembered, which is forgotten.
+  const EUpdate moved = slot.Waiting() > 0 ? EUpdate::kRefused : EUpdate::kNewValue;
+  slot.ForgetAll();
+  return TakeHostValue(param, normalized, moved);
 }
 
 ParamRequests::EUpdate ParamRequests::RefuseOverdue(int paramIdx, IParam& param)
@@ -121,16 +189,25 @@ ParamRequests::EUpdate ParamRequests::RefuseOverdue(int paramIdx, IParam& param)
   std::lock_guard<std::mutex> lock(mLock);
   Slot& slot = mSlots[static_cast<size_t>(paramIdx)];
   // Requests are sent oldest first, so the oldest one waiting is the one that waited longest.
-  // Sent in round r, it has waited a whole round once round r + 1 has ended.
-  if (slot.count == 0 || !slot.At(0).sent || mRound - slot.At(0).sentRound < 2)
+  if (slot.Waiting() == 0)
     return EUpdate::kSameValue;
-  return TakeHostValue(slot, param, slot.host, EUpdate::kRefused);
+  const Request& oldest = slot.At(slot.remembered);
+  if (!oldest.sent || mRound - oldest.sentRound < slot.deadline)
+    return EUpdate::kSameValue;
+  // Refused: those sent are remembered for their late answers; one never sent goes.
+  if (slot.NewestUnsent())
+    --slot.count;
+  for (int k = slot.remembered; k < slot.count; ++k)
+    slot.At(k).state = EState::kRefused;
+  slot.remembered = slot.count;
+  slot.forgotten = 0;
+  slot.deadline = kRoundsToAnswer;
+  return TakeHostValue(param, slot.host, EUpdate::kRefused);
 }
 
-ParamRequests::EUpdate ParamRequests::TakeHostValue(Slot& slot, IParam& param, double normalized, EUpdate moved)
+ParamRequests::EUpdate ParamRequests::TakeHostValue(IParam& param, double normalized, EUpdate moved)
 {
-  slot.count = 0;
-  slot.forgotten = 0;
+  assert(moved == EUpdate::kNewValue || SettledByHost(moved));
   const double current = param.Value();
   // The host's value of the value the parameter has keeps the exact value: the way through
   // the shape and back moves it by rounding, and a restored state must save again byte for byte.

@@ -619,6 +619,109 @@ TEST_F(BindingTest, TheHostsRefusalIsFinalAndLateAnswersInOrderChangeNothing)
   }
 }
 
+// A host whose answers come after the request's deadline: the late answer is an answer. The
+// parameter takes it, as the host's decision (the refusal's hook, which asks nothing), a value
+// within a rounding host's reach of the request included; a value set after the refusal is asked
+// for again even when it is the refused one; an answer the host gives out of order, after a newer
+// one, changes nothing and the newer value is asked for once more; and the deadline stretches to
+// the host's lateness, until a refusal by silence puts it back.
+TEST_F(BindingTest, LateAnswersAreAnswers)
+{
+  std::vector<std::pair<std::string, double>> held;
+  mHost->Automation().SetUpdateSink([&held](const char* id, double value) { held.emplace_back(id, value); });
+  const plug::IParam& drive = *mPlugin->GetParam(kDrive);
+  auto deliver = [this](const std::string& id, double value) {
+    EXPECT_EQ(mPlugin->UpdateParameterFromHost(id.c_str(), value, 0), AAX_SUCCESS);
+  };
+  auto rounds = [this](int n) {
+    for (int i = 0; i < n; ++i)
+      mPlugin->OnHostTimerTick();
+  };
+  const double start = Normalized("2");
+
+  {
+    SCOPED_TRACE("a request answered after its deadline");
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.6);
+    rounds(2);
+    EXPECT_NEAR(drive.GetNormalized(), start, 1e-9) << "refused by silence";
+    mPlugin->mChanges.clear();
+    deliver(held.back().first, held.back().second);
+    EXPECT_NEAR(drive.GetNormalized(), 0.6, 1e-9) << "the late answer applies";
+    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
+    EXPECT_TRUE(mPlugin->mChanges[0].refused) << "as the host's decision, not its own change";
+    deliver(held.back().first, held.back().second);
+    EXPECT_EQ(mPlugin->mChanges.size(), 1u) << "once";
+  }
+
+  {
+    SCOPED_TRACE("the refused value set again");
+    held.clear();
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.3);
+    rounds(3); // the deadline has stretched to the lateness of the answer above
+    ASSERT_NEAR(drive.GetNormalized(), 0.6, 1e-9);
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.3);
+    EXPECT_EQ(held.size(), 2u) << "asked for although a refused request holds it";
+    deliver(held[0].first, held[0].second);
+    deliver(held[1].first, held[1].second);
+    EXPECT_NEAR(drive.GetNormalized(), 0.3, 1e-9);
+  }
+
+  for (const double off : {0.5 / 128, 1.0 / 128, 1.5 / 128})
+  {
+    SCOPED_TRACE("a late answer rounded by " + std::to_string(off * 128) + " of 128 steps");
+    held.clear();
+    const bool answer = off <= plug::ParamRequests::kLateAnswerDistance;
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.7);
+    rounds(2);
+    mPlugin->mChanges.clear();
+    deliver("2", 0.7 - off);
+    EXPECT_NEAR(drive.GetNormalized(), 0.7 - off, 1e-9) << "the host's value, answer or not";
+    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
+    EXPECT_EQ(mPlugin->mChanges[0].refused, answer);
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.3);
+    deliver(held.back().first, held.back().second);
+  }
+
+  {
+    SCOPED_TRACE("answers out of order");
+    held.clear();
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.45);
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.55);
+    ASSERT_EQ(held.size(), 2u);
+    mPlugin->mChanges.clear();
+    deliver(held[1].first, held[1].second);
+    deliver(held[0].first, held[0].second);
+    EXPECT_NEAR(drive.GetNormalized(), 0.55, 1e-9) << "the stale answer changes nothing";
+    EXPECT_TRUE(mPlugin->mChanges.empty());
+    EXPECT_NEAR(Normalized("2"), 0.45, 1e-12) << "the host holds the stale value ...";
+    held.clear();
+    mPlugin->QueueParameterState();
+    ASSERT_EQ(held.size(), 1u) << "... so the plug-in's value is asked for once more";
+    EXPECT_NEAR(held[0].second, 0.55, 1e-12);
+    deliver(held[0].first, held[0].second);
+    mPlugin->QueueParameterState();
+    EXPECT_EQ(held.size(), 1u);
+    EXPECT_TRUE(mPlugin->mChanges.empty());
+  }
+
+  {
+    SCOPED_TRACE("the deadline follows the host's lateness");
+    held.clear();
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.2);
+    rounds(4);
+    deliver(held.back().first, held.back().second);
+    ASSERT_NEAR(drive.GetNormalized(), 0.2, 1e-9);
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.25);
+    rounds(4);
+    EXPECT_NEAR(drive.GetNormalized(), 0.25, 1e-9) << "waits as long as the last answer took";
+    rounds(1);
+    EXPECT_NEAR(drive.GetNormalized(), 0.2, 1e-9) << "then refused";
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.35);
+    rounds(2);
+    EXPECT_NEAR(drive.GetNormalized(), 0.2, 1e-9) << "after a refusal by silence, one round again";
+  }
+}
+
 // What the plug-in sets by itself in reaction to the host's own change waits a whole idle round
 // (or goes with the next packet pass): a second lane of the host's may bring the value meanwhile,
 // and then nothing is asked. A restore tells the host the values it loaded, not values read back

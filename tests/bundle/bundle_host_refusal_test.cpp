@@ -10,7 +10,7 @@
 #include "standin/appkit/UserInput.h"
 #include "standin/appkit/View.h"
 #include "standin/foundation/RunLoop.h"
-#include "tests/bundle/BundleSession.h"
+#include "tests/bundle/HostExchange.h"
 
 #include <gtest/gtest.h>
 
@@ -26,35 +26,6 @@
 
 namespace bundletest {
 namespace {
-
-namespace input = standin::appkit;
-
-std::string Id(int paramIdx) { return std::to_string(paramIdx + 1); }
-
-// The instance's own value of each parameter, from its saved state.
-std::vector<double> InstanceValues(aaxhost::PluginInstance& instance)
-{
-  AAX_CTypeID chunkID = 0;
-  std::vector<uint8_t> chunk;
-  EXPECT_EQ(instance.ChunkID(&chunkID), AAX_SUCCESS);
-  EXPECT_EQ(instance.GetChunk(chunkID, chunk), AAX_SUCCESS);
-  std::vector<double> values(chunk.size() / sizeof(double));
-  std::memcpy(values.data(), chunk.data(), values.size() * sizeof(double));
-  return values;
-}
-
-double InstanceValue(aaxhost::PluginInstance& instance, int paramIdx)
-{
-  const std::vector<double> values = InstanceValues(instance);
-  return paramIdx < static_cast<int>(values.size()) ? values[static_cast<size_t>(paramIdx)] : -1e9;
-}
-
-double HostNormalized(aaxhost::PluginInstance& instance, int paramIdx)
-{
-  double value = -1.0;
-  EXPECT_EQ(instance.Effect()->GetParameterNormalized(Id(paramIdx).c_str(), &value), AAX_SUCCESS);
-  return value;
-}
 
 // The host's idle hook, rounds of it, with a packet pass before each, on the main thread.
 void IdleRounds(aaxhost::PluginInstance& instance, int rounds)
@@ -133,69 +104,9 @@ private:
   int mSnappedBack = 0;
 };
 
-double Normalize(aaxhost::PluginInstance& instance, int paramIdx, const std::string& text)
+// The host's answers to the plug-in's requests, and its refusals.
+class HostRefusalTest : public HostExchangeTest
 {
-  double normalized = -1.0;
-  EXPECT_EQ(instance.ParseText(Id(paramIdx), text, &normalized), AAX_SUCCESS) << text;
-  return normalized;
-}
-
-AAX_Result Restore(aaxhost::PluginInstance& instance, const std::vector<uint8_t>& data)
-{
-  AAX_CTypeID id = 0;
-  EXPECT_EQ(instance.ChunkID(&id), AAX_SUCCESS);
-  return RestoreOnThisThread(instance, id, data);
-}
-
-std::vector<uint8_t> Saved(aaxhost::PluginInstance& instance)
-{
-  AAX_CTypeID id = 0;
-  std::vector<uint8_t> chunk;
-  EXPECT_EQ(instance.ChunkID(&id), AAX_SUCCESS);
-  EXPECT_EQ(instance.GetChunk(id, chunk), AAX_SUCCESS);
-  return chunk;
-}
-
-class HostRefusalTest : public ::testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    ASSERT_TRUE(mSession.Ready()) << mSession.Error();
-    mInstance = mSession.NewInstance(1);
-    ASSERT_TRUE(mInstance);
-    // Idle rounds come where the test runs them, never while it waits for the other threads.
-    mInstance->SetServesMainThreadWhileWaiting(false);
-  }
-  void TearDown() override
-  {
-    if (mInstance)
-      mInstance->GetInstanceHost()->Automation().SetUpdateSink(nullptr);
-    EXPECT_EQ(mSession.GetHost().Services().AssertionCount(), 0u);
-  }
-  // The instance's editor, made and opened in a host window; its view, null on failure.
-  NSView* OpenEditor()
-  {
-    mEditor = std::make_unique<aaxhost::EditorSession>(mSession.GetHost(), *mInstance);
-    if (!mEditor->Create() || mEditor->Open() != AAX_SUCCESS)
-    {
-      ADD_FAILURE() << "editor: " << mEditor->Error();
-      return nullptr;
-    }
-    return mEditor->EditorView();
-  }
-  void CloseEditor()
-  {
-    bool balanced = true;
-    EXPECT_EQ(mEditor->Close(balanced), AAX_SUCCESS);
-    EXPECT_TRUE(balanced);
-  }
-  // Stops answering: the host ignores every request from now on.
-  void IgnoreRequests() { mInstance->GetInstanceHost()->Automation().SetUpdateSink(nullptr); }
-
-  BundleSession mSession;
-  std::unique_ptr<aaxhost::PluginInstance> mInstance;
-  std::unique_ptr<aaxhost::EditorSession> mEditor;
 };
 
 // The host restores state X, then Y, and answers none of the requests; its own automation then

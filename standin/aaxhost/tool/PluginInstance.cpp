@@ -304,6 +304,15 @@ void PluginInstance::Settle()
   }
 }
 
+void PluginInstance::PassPackets()
+{
+  if (!mEffect || !mParameterThread)
+    return;
+  AAX_IACFEffectParameters* effect = mEffect;
+  mParameterThread->Post([effect] { effect->QueueParameterState(); });
+  Settle();
+}
+
 void PluginInstance::PostNormalized(const std::string& id, double normalized)
 {
   if (mParameterThread)

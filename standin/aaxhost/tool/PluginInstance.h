@@ -122,6 +122,9 @@ public:
   void PlayLane(const std::string& id, double normalized);
   // Waits until every queued update and echo is delivered, serving the main thread meanwhile.
   void Settle();
+  // The host's packet pass, on the parameter thread after what is queued there; returns once
+  // it ran.
+  void PassPackets();
   // Display text -> normalised value, without applying it.
   AAX_Result ParseText(const std::string& id, const std::string& text, double* normalized) const;
   // The display text of the host's copy of the value, or of a given normalised value.
