@@ -623,8 +623,10 @@ TEST_F(BindingTest, TheHostsRefusalIsFinalAndLateAnswersInOrderChangeNothing)
 // parameter takes it, as the host's decision (the refusal's hook, which asks nothing), a value
 // within a rounding host's reach of the request included; a value set after the refusal is asked
 // for again even when it is the refused one; an answer the host gives out of order, after a newer
-// one, changes nothing and the newer value is asked for once more; and the deadline stretches to
-// the host's lateness, until a refusal by silence puts it back.
+// one, changes nothing and the newer value is asked for once more, unless the host holds it or a
+// request waits to settle it; a late answer while a newer request waits is set aside for it, and
+// one never sent goes; and the deadline stretches to the host's lateness, at most to its cap,
+// until a refusal by silence puts it back. A ring full of refused requests still takes new ones.
 TEST_F(BindingTest, LateAnswersAreAnswers)
 {
   std::vector<std::pair<std::string, double>> held;
@@ -638,6 +640,13 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
       mPlugin->OnHostTimerTick();
   };
   const double start = Normalized("2");
+  const int most = static_cast<int>(plug::ParamRequests::kMaxRoundsToAnswer);
+  // The host ignores a request of `normalized`, which its silence then refuses.
+  auto refusedBySilence = [&](double normalized) {
+    mPlugin->SetParamFromUIAndNotify(kDrive, normalized);
+    rounds(most);
+    EXPECT_GT(std::fabs(drive.GetNormalized() - normalized), 1e-9) << "refused by silence";
+  };
 
   {
     SCOPED_TRACE("a request answered after its deadline");
@@ -664,6 +673,13 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
     deliver(held[0].first, held[0].second);
     deliver(held[1].first, held[1].second);
     EXPECT_NEAR(drive.GetNormalized(), 0.3, 1e-9);
+    refusedBySilence(0.4);
+    held.clear();
+    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.4));
+    mPlugin->TellHostWaitingValues();
+    ASSERT_EQ(held.size(), 1u) << "by the plug-in itself too";
+    EXPECT_NEAR(held[0].second, 0.4, 1e-12);
+    deliver(held[0].first, held[0].second);
   }
 
   for (const double off : {0.5 / 128, 1.0 / 128, 1.5 / 128})
@@ -702,6 +718,91 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
     mPlugin->QueueParameterState();
     EXPECT_EQ(held.size(), 1u);
     EXPECT_TRUE(mPlugin->mChanges.empty());
+
+    // 0.45, 0.55, 0.45 answered 0.55, 0.45, then the stale 0.45: the host holds the value held.
+    // 0.45, 0.55, 0.65 answered 0.55, then the stale 0.45, then 0.65: a request waits to settle it.
+    for (const bool lastAnsweredFirst : {true, false})
+    {
+      SCOPED_TRACE(lastAnsweredFirst ? "the stale answer is the value held" : "a request waits");
+      const double last = lastAnsweredFirst ? 0.45 : 0.65;
+      held.clear();
+      for (const double v : {0.45, 0.55, last})
+        mPlugin->SetParamFromUIAndNotify(kDrive, v);
+      ASSERT_EQ(held.size(), 3u);
+      const auto requests = held;
+      mPlugin->mChanges.clear();
+      deliver(requests[1].first, requests[1].second);
+      if (lastAnsweredFirst)
+        deliver(requests[2].first, requests[2].second);
+      deliver(requests[0].first, requests[0].second);
+      held.clear();
+      mPlugin->QueueParameterState();
+      EXPECT_TRUE(held.empty()) << "nothing to ask for after the stale answer";
+      if (!lastAnsweredFirst)
+        deliver(requests[2].first, requests[2].second);
+      EXPECT_NEAR(drive.GetNormalized(), last, 1e-9);
+      EXPECT_TRUE(mPlugin->mChanges.empty());
+    }
+
+    // The host answers 0.55 past 0.45, then ignores 0.3: the answer of 0.45, after the refusal,
+    // is still stale, and no late answer.
+    held.clear();
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.45);
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.55);
+    const auto requests = held;
+    deliver(requests[1].first, requests[1].second);
+    refusedBySilence(0.3);
+    ASSERT_NEAR(drive.GetNormalized(), 0.55, 1e-9);
+    mPlugin->mChanges.clear();
+    held.clear();
+    deliver(requests[0].first, requests[0].second);
+    EXPECT_NEAR(drive.GetNormalized(), 0.55, 1e-9) << "the stale answer after a refusal changes nothing";
+    EXPECT_TRUE(mPlugin->mChanges.empty());
+    mPlugin->QueueParameterState();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_NEAR(held[0].second, 0.55, 1e-12);
+    deliver(held[0].first, held[0].second);
+  }
+
+  {
+    SCOPED_TRACE("a late answer while a newer request waits");
+    refusedBySilence(0.6);
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.65);
+    mPlugin->mChanges.clear();
+    deliver("2", 0.6);
+    EXPECT_NEAR(drive.GetNormalized(), 0.65, 1e-9) << "set aside: the newer request's answer settles it";
+    deliver("2", 0.65);
+    EXPECT_NEAR(drive.GetNormalized(), 0.65, 1e-9);
+    EXPECT_TRUE(mPlugin->mChanges.empty());
+
+    refusedBySilence(0.7);
+    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.8));
+    mPlugin->mChanges.clear();
+    deliver("2", 0.7);
+    EXPECT_NEAR(drive.GetNormalized(), 0.7, 1e-9) << "a newer request never sent goes";
+    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
+    EXPECT_TRUE(mPlugin->mChanges[0].refused);
+    held.clear();
+    mPlugin->QueueParameterState();
+    EXPECT_TRUE(held.empty()) << "and is never asked for";
+  }
+
+  {
+    SCOPED_TRACE("a request never sent when its parameter's request is refused");
+    refusedBySilence(0.6);
+    const double host = drive.GetNormalized();
+    held.clear();
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.62);
+    rounds(1);
+    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.8));
+    rounds(1);
+    ASSERT_NEAR(drive.GetNormalized(), host, 1e-9) << "refused in the round the plug-in set 0.8";
+    EXPECT_EQ(held.size(), 1u) << "0.8 never went";
+    mPlugin->mChanges.clear();
+    deliver("2", 0.8);
+    EXPECT_NEAR(drive.GetNormalized(), 0.8, 1e-9);
+    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
+    EXPECT_FALSE(mPlugin->mChanges[0].refused) << "the host's own change: no answer of anything asked";
   }
 
   {
@@ -719,6 +820,43 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
     mPlugin->SetParamFromUIAndNotify(kDrive, 0.35);
     rounds(2);
     EXPECT_NEAR(drive.GetNormalized(), 0.2, 1e-9) << "after a refusal by silence, one round again";
+
+    // The host brings a value the plug-in set but has not sent yet: that took no time at all.
+    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.4));
+    deliver("2", 0.4);
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.45);
+    rounds(2);
+    EXPECT_NEAR(drive.GetNormalized(), 0.4, 1e-9) << "an answer to a request never sent stretches nothing";
+
+    held.clear();
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.5);
+    rounds(most + 8);
+    deliver(held.back().first, held.back().second);
+    ASSERT_NEAR(drive.GetNormalized(), 0.5, 1e-9);
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.55);
+    rounds(most - 1);
+    EXPECT_NEAR(drive.GetNormalized(), 0.55, 1e-9);
+    rounds(1);
+    EXPECT_NEAR(drive.GetNormalized(), 0.5, 1e-9) << "the deadline stretches at most to its cap";
+  }
+
+  {
+    SCOPED_TRACE("a ring full of refused requests");
+    const double host = Normalized("2");
+    held.clear();
+    for (int i = 1; i <= plug::ParamRequests::kMaxWaiting; ++i)
+      mPlugin->SetParamFromUIAndNotify(kDrive, 0.3 + 0.001 * i);
+    rounds(most);
+    ASSERT_NEAR(drive.GetNormalized(), host, 1e-9) << "refused by silence";
+    held.clear();
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.9);
+    ASSERT_EQ(held.size(), 1u) << "a new value is still asked for";
+    EXPECT_NEAR(held[0].second, 0.9, 1e-12);
+    mPlugin->mChanges.clear();
+    deliver("2", 0.05);
+    EXPECT_NEAR(drive.GetNormalized(), 0.05, 1e-9) << "another value refuses it at once";
+    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
+    EXPECT_TRUE(mPlugin->mChanges[0].refused);
   }
 }
 
