@@ -227,17 +227,48 @@ bool NamesStandardOutput(const std::string& path)
          out.st_ino == named.st_ino;
 }
 
-void KeepStandardOutputFor(const std::vector<std::string>& outputs)
+bool KeepStandardOutputFor(const std::vector<std::string>& outputs, std::string& error)
 {
+  const auto isOpen = [](int fd) { return fcntl(fd, F_GETFD) != -1; };
+  const auto failed = [&](const char* step) {
+    error = std::string("cannot keep standard output for the output: ") + step + ": " + std::strerror(errno);
+    return false;
+  };
+  // Standard output or standard error closed takes /dev/null (standard output then stays
+  // closed for the outputs that name it), so that no file the tool opens later takes its number
+  // and gets what is printed.
+  const auto toNull = [&](int fd) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0)
+      return failed("/dev/null");
+    if (null != fd && (dup2(null, fd) < 0 || close(null) != 0))
+      return failed("dup2");
+    return true;
+  };
+  const bool outputOpen = isOpen(STDOUT_FILENO);
   for (const std::string& path : outputs)
     if (!path.empty() && NamesStandardOutput(path))
       gStandardOutputNames.push_back(path);
-  if (gStandardOutputNames.empty())
-    return;
-  std::fflush(stdout);
-  gStandardOutput = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  // With standard output closed, "-" fails as the write it is; the report goes on to stderr.
-  dup2(STDERR_FILENO, STDOUT_FILENO);
+  if (!gStandardOutputNames.empty())
+  {
+    std::fflush(stdout);
+    // With standard output closed, "-" fails as the write it is (EBADF).
+    gStandardOutput = outputOpen ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+    if (outputOpen && gStandardOutput < 0)
+      return failed("dup");
+    // The report goes to standard error; where that is closed, nowhere, never into the output.
+    if (!isOpen(STDERR_FILENO))
+    {
+      if (!toNull(STDOUT_FILENO))
+        return false;
+    }
+    else if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+      return failed("dup2");
+  }
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO})
+    if (!isOpen(fd) && !toNull(fd))
+      return false;
+  return true;
 }
 
 OutputStream::~OutputStream() { Discard(); }
@@ -284,10 +315,13 @@ bool OutputStream::Open(const std::string& path, std::string& error)
         return Failed(EBADF, error);
       mFd = gStandardOutput;
       mOwnsFd = false;
-      // Redirected to a regular file: written from where it stands, and seekable there.
+      // Redirected to a regular file: written from where it stands, and seekable there. Opened
+      // for appending (>>), every write lands at the end, so nothing can be written again: it is
+      // written as a pipe is.
       struct stat st{};
       const off_t at = lseek(mFd, 0, SEEK_CUR);
-      mSeekable = fstat(mFd, &st) == 0 && S_ISREG(st.st_mode) && at >= 0;
+      const int flags = fcntl(mFd, F_GETFL);
+      mSeekable = fstat(mFd, &st) == 0 && S_ISREG(st.st_mode) && at >= 0 && flags >= 0 && (flags & O_APPEND) == 0;
       mBase = mSeekable ? static_cast<uint64_t>(at) : 0;
       return true;
     }
