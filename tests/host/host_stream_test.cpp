@@ -295,6 +295,14 @@ TEST(AudioWriterTest, AudioTooLargeForWaveIsWrittenAsRF64)
           EXPECT_EQ(back.channels, data.channels) << context;
         }
   }
+  // No audio at all: a header that states none.
+  for (const int64_t stated : {int64_t(0), int64_t(-1)})
+  {
+    aaxhost::AudioWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(dir.File("empty.wav"), 44100, 2, stated, error) && writer.Finish(error)) << error;
+    EXPECT_TRUE(hosttest::HasWaveHeader(ReadBytes(dir.File("empty.wav")), {44100, 2, 0, false})) << stated;
+  }
 }
 
 } // namespace

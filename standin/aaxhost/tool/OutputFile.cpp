@@ -234,41 +234,30 @@ bool KeepStandardOutputFor(const std::vector<std::string>& outputs, std::string&
     error = std::string("cannot keep standard output for the output: ") + step + ": " + std::strerror(errno);
     return false;
   };
-  // Standard output or standard error closed takes /dev/null (standard output then stays
-  // closed for the outputs that name it), so that no file the tool opens later takes its number
-  // and gets what is printed.
-  const auto toNull = [&](int fd) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0)
-      return failed("/dev/null");
-    if (null != fd && (dup2(null, fd) < 0 || close(null) != 0))
-      return failed("dup2");
-    return true;
-  };
-  const bool outputOpen = isOpen(STDOUT_FILENO);
   for (const std::string& path : outputs)
     if (!path.empty() && NamesStandardOutput(path))
       gStandardOutputNames.push_back(path);
-  if (!gStandardOutputNames.empty())
-  {
-    std::fflush(stdout);
-    // With standard output closed, "-" fails as the write it is (EBADF).
-    gStandardOutput = outputOpen ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
-    if (outputOpen && gStandardOutput < 0)
-      return failed("dup");
-    // The report goes to standard error; where that is closed, nowhere, never into the output.
-    if (!isOpen(STDERR_FILENO))
-    {
-      if (!toNull(STDOUT_FILENO))
-        return false;
-    }
-    else if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
-      return failed("dup2");
-  }
-  for (const int fd : {STDOUT_FILENO, STDERR_FILENO})
-    if (!isOpen(fd) && !toNull(fd))
-      return false;
-  return true;
+  if (gStandardOutputNames.empty())
+    return true;
+  std::fflush(stdout);
+  // With standard output closed, "-" fails as the write it is (EBADF).
+  const bool outputOpen = isOpen(STDOUT_FILENO);
+  gStandardOutput = outputOpen ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+  if (outputOpen && gStandardOutput < 0)
+    return failed("dup");
+  // The report goes to standard error; where that is closed, nowhere (/dev/null), never into
+  // the output.
+  const int report = isOpen(STDERR_FILENO) ? STDERR_FILENO : open("/dev/null", O_WRONLY);
+  if (report < 0)
+    return failed("/dev/null");
+  if (report == STDOUT_FILENO)
+    return true;
+  const bool moved = dup2(report, STDOUT_FILENO) >= 0;
+  const int reason = errno;
+  if (report != STDERR_FILENO)
+    close(report);
+  errno = reason;
+  return moved || failed("dup2");
 }
 
 OutputStream::~OutputStream() { Discard(); }

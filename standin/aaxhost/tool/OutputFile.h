@@ -17,11 +17,10 @@ bool NamesStandardOutput(const std::string& path);
 
 // Where any of `outputs` names standard output, keeps standard output for them alone: the
 // output files so named are written to it, and everything the process prints from then on
-// (the report, the plug-in's traces) goes to standard error, or nowhere where standard error is
-// closed. Standard output and standard error, where closed, are given /dev/null, so that no
-// file opened later takes their place. Called before any thread starts and before any output
-// is written. False, with the reason, when standard output cannot be so kept: nothing may be
-// printed to it then.
+// (the report, the plug-in's traces) goes to standard error, or nowhere (/dev/null) where
+// standard error is closed. Called before any thread starts and before any output is written.
+// False, with the reason, when standard output cannot be so kept: nothing may be printed to it
+// then.
 bool KeepStandardOutputFor(const std::vector<std::string>& outputs, std::string& error);
 
 // An output file written as its bytes come. A regular file, or a new one, is written to a
