@@ -27,6 +27,8 @@ import tempfile
 import threading
 import time
 
+from aaxhost_paths import add_tool_arguments, check_tool_paths
+
 RATE = 48000
 CHANNELS = 2
 MARK_FRAMES = 64
@@ -220,16 +222,11 @@ def render_to_pipe(args, source, saved, frames):
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", default="60,5700,11200", help="lengths of the inputs (default 60,5700,11200)")
-    parser.add_argument("--aaxhost", default=os.path.join(root, "build/release/standin/aaxhost/tool/aaxhost"))
-    parser.add_argument("--bundle", default=os.path.join(root, "build/release/bundles/Vellicor.aaxplugin"))
-    parser.add_argument("--dir", default=None, help="where the temporary folder goes (default: the system's)")
+    add_tool_arguments(parser)
     args = parser.parse_args()
-    for path in (args.aaxhost, args.bundle):
-        if not os.path.exists(path):
-            sys.exit(f"{path} is missing: build the release tree first")
+    check_tool_paths(args)
     for tool in ("sox", "ffmpeg"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is not installed")
