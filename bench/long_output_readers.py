@@ -7,12 +7,12 @@ temporary folder, sparse but for marks of known samples spread over them: one wh
 states its length exactly, and one with the size sox leaves when it writes a WAVE to a pipe
 (0x7ffff000), whose length the tool may know only once it has read it to its end. Each renders
 through the bundle with the master bypass on, to a file and to standard output. The file is then
-read by sox, by ffmpeg and by the tool (rendered again, from the file); the stream on standard
-output goes at once to sox and to ffmpeg, each reading from a pipe, and to a file that the tool
-then reads. Every reader's decode is checked for its length and its marks. The header printed is
-the output's as the readers met it (for standard output, as it was written first). The files are
-deleted afterwards, however the run ends. It needs about 13 GB of free space for the longest
-length. Not run by the tests.
+read by sox, by ffmpeg and by the tool (rendered again, from the file), and ffprobe tells the
+length its header gives; the stream on standard output goes at once to sox and to ffmpeg, each
+reading from a pipe, and to a file that the tool then reads. Every decode is checked for its
+length and its marks. The header printed is the output's as the readers met it (for standard
+output, as it was written first). The files are deleted afterwards, however the run ends. It
+needs about 13 GB of free space for the longest length. Not run by the tests.
 
     bench/long_output_readers.py [--seconds 60,5700,11200] [--aaxhost PATH] [--bundle PATH] [--dir FOLDER]
 """
@@ -152,6 +152,14 @@ def run_readers(commands, frames, feed=None):
     return results
 
 
+def probe(path):
+    """The length ffprobe finds in the file's header, without decoding it."""
+    printed = subprocess.run(["ffprobe", "-v", "warning", "-show_entries", "stream=duration_ts", "-of", "csv=p=0",
+                              path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    stated = printed.stdout.strip()
+    return ("ffprobe", printed.returncode, int(stated) if stated.isdigit() else -1, None, warning_of(printed.stderr))
+
+
 def read_with_tool(args, path, frames):
     """The tool's own read-back: the file rendered again (bypassed) to a pipe, checked."""
     process = subprocess.Popen([args.aaxhost, "render", args.bundle, path, "-", "--set", "Master Bypass=on"],
@@ -247,7 +255,8 @@ def main():
                 code, took = render_to_file(args, source, target)
                 with open(target, "rb") if os.path.exists(target) else open(os.devnull, "rb") as out:
                     head = out.read(94)
-                results = run_readers(reader_commands(target), frames) + [read_with_tool(args, target, frames)]
+                results = (run_readers(reader_commands(target), frames) + [probe(target)] +
+                           [read_with_tool(args, target, frames)])
                 rows.append(("file", header_kind(head, frames), code, took, results))
                 os.remove(target)
                 code, took, head, results = render_to_pipe(args, source, target, frames)
@@ -257,12 +266,13 @@ def main():
                 os.remove(source)
                 for to, header, code, took, results in rows:
                     for i, (reader, rcode, got, marks, warning) in enumerate(results):
-                        whole = rcode == 0 and got == frames and marks == len(mark_positions(frames))
+                        count = len(mark_positions(frames))
+                        whole = rcode == 0 and got == frames and marks in (None, count)
                         failures += 0 if whole and code == 0 else 1
                         lead = (f"{size:>18} {kind:<8} {to:<5} {header:<16} {code:>4} {took:>5.0f}" if i == 0
                                 else " " * 63)
-                        print(f"{lead}  {reader:<8} {rcode:>4} {got:>11} {marks:>3}/{len(mark_positions(frames)):<2}"
-                              f"  {warning}", flush=True)
+                        shown = "-" if marks is None else f"{marks}/{count}"
+                        print(f"{lead}  {reader:<8} {rcode:>4} {got:>11} {shown:>6}  {warning}", flush=True)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     print(f"expected: every reader exits 0 with every frame and every mark; {failures} reads fall short")
