@@ -15,9 +15,10 @@ import os
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 import time
+
+from aaxhost_paths import add_tool_arguments, check_tool_paths
 
 RATE = 48000
 CHANNELS = 2
@@ -72,17 +73,12 @@ def measure(command):
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--minutes", default="1,60", help="lengths of the files, in minutes (default 1,60)")
-    parser.add_argument("--aaxhost", default=os.path.join(root, "build/release/standin/aaxhost/tool/aaxhost"))
-    parser.add_argument("--bundle", default=os.path.join(root, "build/release/bundles/Vellicor.aaxplugin"))
-    parser.add_argument("--dir", default=None, help="where the temporary folder goes (default: the system's)")
+    add_tool_arguments(parser)
     args = parser.parse_args()
     lengths = [int(m) for m in args.minutes.split(",") if m]
-    for path in (args.aaxhost, args.bundle):
-        if not os.path.exists(path):
-            sys.exit(f"{path} is missing: build the release tree first")
+    check_tool_paths(args)
     sox = shutil.which("sox")
     if not sox:
         print("sox is not installed: no reference runs")

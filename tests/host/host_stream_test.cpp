@@ -8,6 +8,7 @@
 #include "standin/aaxhost/tool/BundleLoader.h"
 #include "standin/aaxhost/tool/FileRender.h"
 #include "standin/aaxhost/tool/PluginInstance.h"
+#include "tests/host/WaveHeader.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -163,19 +164,18 @@ protected:
   testsupport::TempDir mDir;
 };
 
-// Audio whose length the header does not state renders to its end, into a file whose sizes
-// are then written, or through a pipe with sizes that mean "to the end"; a length stated ahead
-// goes to the pipe as it is. Each reads back whole, and no read came from the thread that
-// renders.
+// Audio whose length the header does not state renders to its end, into a file whose header is
+// then written again with its exact sizes, or through a pipe with the sizes that mean "to the
+// end" (RF64, 2^63-1); a length stated ahead goes to the pipe exact from the first byte, the
+// same bytes as the file. Each reads back whole, and no read came from the thread that renders.
 TEST_F(HostStreamTest, AudioOfALengthKnownOnlyAtItsEndIsWrittenWhole)
 {
   const uint64_t frames = 48000 + 123;
   ASSERT_EQ(Render(Input(frames, false), mDir.File("file.wav")), "");
   ExpectScripted(mDir.File("file.wav"), frames);
   const std::string file = ReadBytes(mDir.File("file.wav"));
-  uint32_t dataSize = 0;
-  std::memcpy(&dataSize, file.data() + 84, 4);
-  EXPECT_EQ(dataSize, frames * 8) << "the sizes written once the audio was whole";
+  EXPECT_TRUE(hosttest::HasWaveHeader(file, {48000, 2, static_cast<int64_t>(frames), false}))
+    << "the sizes written once the audio was whole";
 
   const std::string fifo = mDir.File("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -187,8 +187,11 @@ TEST_F(HostStreamTest, AudioOfALengthKnownOnlyAtItsEndIsWrittenWhole)
     drain.join();
     std::ofstream(mDir.File("piped.wav"), std::ios::binary) << piped;
     ExpectScripted(mDir.File("piped.wav"), frames);
-    EXPECT_EQ(piped.substr(88), file.substr(88)) << "the same audio";
-    EXPECT_EQ(piped == file, stated) << "the header states the sizes when they are known ahead";
+    EXPECT_EQ(piped.substr(94), file.substr(94)) << "the same audio";
+    if (stated)
+      EXPECT_EQ(piped, file) << "the header states the sizes when they are known ahead";
+    else
+      EXPECT_TRUE(hosttest::HasWaveHeader(piped, {48000, 2, -1, true}));
   }
   EXPECT_FALSE(mReaders.empty());
   EXPECT_EQ(mReaders.count(mRenderer), 0u) << "the thread that renders never reads the file";
@@ -227,10 +230,14 @@ TEST_F(HostStreamTest, ALongFileRendersInMemoryThatDoesNotGrowWithIt)
 }
 
 // Audio too large for a WAVE file's 32-bit sizes is written as RF64 (here with the largest
-// WAVE made small), which reads back whole.
+// WAVE made small), its ds64 chunk first, which reads back whole: to a file, where part of it is
+// written again, and to a pipe, whose header is exact from the first byte when the count is
+// stated ahead and states "to the end" when it is not. Where it fits, the same is WAVE.
 TEST(AudioWriterTest, AudioTooLargeForWaveIsWrittenAsRF64)
 {
   testsupport::TempDir dir;
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   aaxhost::AudioData data;
   data.sampleRate = 44100;
   for (size_t channels : {1u, 2u, 3u})
@@ -239,30 +246,62 @@ TEST(AudioWriterTest, AudioTooLargeForWaveIsWrittenAsRF64)
     for (size_t c = 0; c < channels; ++c)
       for (size_t i = 0; i < 1000; ++i)
         data.channels[c][i] = Sample(c, i);
-    for (const int64_t stated : {int64_t(1000), int64_t(-1)})
+    std::vector<const float*> pointers, rest;
+    for (const auto& channel : data.channels)
     {
-      aaxhost::AudioWriter writer;
-      writer.SetLargestWave(2000);
-      std::string error;
-      const std::string path = dir.File("large.wav");
-      ASSERT_TRUE(writer.Open(path, 44100, static_cast<int>(channels), stated, error)) << error;
-      std::vector<const float*> pointers;
-      for (const auto& channel : data.channels)
-        pointers.push_back(channel.data());
-      // The first 600 frames, then 400 that the last 400 then write over again.
-      ASSERT_TRUE(writer.Write(pointers.data(), 600, 0, error)) << error;
-      ASSERT_TRUE(writer.Write(pointers.data(), 400, 600, error)) << error;
-      std::vector<const float*> rest;
-      for (const auto& channel : data.channels)
-        rest.push_back(channel.data() + 600);
-      ASSERT_TRUE(writer.Write(rest.data(), 400, 600, error)) << error;
-      ASSERT_TRUE(writer.Finish(error)) << error;
-      EXPECT_EQ(ReadBytes(path).substr(0, 4), "RF64");
-      aaxhost::AudioData back;
-      ASSERT_TRUE(aaxhost::ReadAudioFile(path, back, error)) << error;
-      EXPECT_EQ(back.sampleRate, 44100);
-      EXPECT_EQ(back.channels, data.channels) << channels << " channels";
+      pointers.push_back(channel.data());
+      rest.push_back(channel.data() + 600);
     }
+    for (const uint64_t largest : {uint64_t(2000), uint64_t(0xffffffffu)})
+      for (const int64_t stated : {int64_t(1000), int64_t(-1)})
+        for (const bool piped : {false, true})
+        {
+          const std::string context = std::to_string(channels) + " channels, largest WAVE " + std::to_string(largest) +
+                                      ", stated " + std::to_string(stated) + (piped ? ", to a pipe" : ", to a file");
+          const std::string path = dir.File("large.wav");
+          // The first 600 frames, then 400 that, to a file, the last 400 then write over again.
+          const auto write = [&]() -> std::string {
+            aaxhost::AudioWriter writer;
+            writer.SetLargestWave(largest);
+            std::string error;
+            const bool written =
+              writer.Open(piped ? fifo : path, 44100, static_cast<int>(channels), stated, error) &&
+              writer.Write(pointers.data(), 600, 0, error) &&
+              writer.Write((piped ? rest : pointers).data(), 400, 600, error) &&
+              (piped || writer.Write(rest.data(), 400, 600, error)) && writer.Finish(error);
+            return written ? "" : error;
+          };
+          std::string bytes;
+          if (piped)
+          {
+            std::thread drain([&] { bytes = ReadBytes(fifo); });
+            EXPECT_EQ(write(), "") << context;
+            drain.join();
+          }
+          else
+          {
+            EXPECT_EQ(write(), "") << context;
+            bytes = ReadBytes(path);
+          }
+          const bool exact = !piped || stated >= 0;
+          EXPECT_TRUE(hosttest::HasWaveHeader(
+            bytes, {44100, static_cast<int>(channels), exact ? 1000 : -1, exact && largest == 2000}))
+            << context;
+          std::ofstream(path, std::ios::binary) << bytes;
+          aaxhost::AudioData back;
+          std::string error;
+          ASSERT_TRUE(aaxhost::ReadAudioFile(path, back, error)) << error;
+          EXPECT_EQ(back.sampleRate, 44100);
+          EXPECT_EQ(back.channels, data.channels) << context;
+        }
+  }
+  // No audio at all: a header that states none.
+  for (const int64_t stated : {int64_t(0), int64_t(-1)})
+  {
+    aaxhost::AudioWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(dir.File("empty.wav"), 44100, 2, stated, error) && writer.Finish(error)) << error;
+    EXPECT_TRUE(hosttest::HasWaveHeader(ReadBytes(dir.File("empty.wav")), {44100, 2, 0, false})) << stated;
   }
 }
 

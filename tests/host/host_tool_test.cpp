@@ -9,6 +9,7 @@
 #include "standin/aaxhost/tool/AudioWriter.h"
 #include "tests/host/HostTestPlugin.h"
 #include "tests/host/ToolRunner.h"
+#include "tests/host/WaveHeader.h"
 #include "tests/support/PngImage.h"
 #include "tests/support/TempDir.h"
 
@@ -830,15 +831,111 @@ TEST_F(HostToolTest, AnOutputOnStandardOutputHoldsNoReport)
       EXPECT_NE(ReadText(log).find("host log: 0 traces"), std::string::npos) << context;
     }
 
-  // A picture too; and a report with no output on standard output stays there.
-  const auto picture = hosttest::RunCommand(exe + " editor " + kBundle + " --png - > " + Quoted(out) + " 2> " +
-                                            Quoted(log));
-  EXPECT_EQ(picture.exitCode, 0) << ReadText(log);
-  EXPECT_FALSE(testsupport::ReadPNG(out).Empty()) << ReadText(log);
+  // A picture too, at the end or on the way; and a report with no output on standard output
+  // stays there.
+  for (const std::string& picture : {std::string(" --png -"), " " + in + " " + Quoted(mDir.File("edited.wav")) + " --png-at 0.5:-"})
+  {
+    const auto run =
+      hosttest::RunCommand(exe + " editor " + kBundle + picture + " > " + Quoted(out) + " 2> " + Quoted(log));
+    EXPECT_EQ(run.exitCode, 0) << picture << "\n" << ReadText(log);
+    EXPECT_EQ(ReadText(out).substr(0, 8), "\x89PNG\r\n\x1a\n") << picture << "\n" << ReadText(log);
+    EXPECT_FALSE(testsupport::ReadPNG(out).Empty()) << picture << "\n" << ReadText(log);
+    EXPECT_NE(ReadText(log).find("host log: 0 traces"), std::string::npos) << picture << "\n" << ReadText(log);
+  }
   const auto plain = hosttest::RunCommand(exe + " params " + kBundle + " > " + Quoted(out) + " 2> " + Quoted(log));
   EXPECT_EQ(plain.exitCode, 0);
   EXPECT_NE(ReadText(out).find("host log: 0 traces"), std::string::npos);
   EXPECT_EQ(ReadText(log), "");
+}
+
+// Standard output at its edges. With standard error closed the report goes nowhere, never into
+// the output. Where standard output already holds data the output begins after it, and its
+// header is written again there. Opened for appending (>>), or a pipe, it is written as a
+// stream: the header first, exact where the length is known ahead, else stating "to the end",
+// and nothing after the audio. Each reads back whole, for an input whose length is stated and
+// one with the size sox leaves in a WAVE it writes to a pipe.
+TEST_F(HostToolTest, StandardOutputAtItsEdgesGetsTheWholeOutput)
+{
+  ASSERT_EQ(Render("file.wav", "").exitCode, 0);
+  const std::string wav = ReadText(mDir.File("file.wav"));
+  const aaxhost::AudioData rendered = Read("file.wav");
+  std::string piped = ReadText(mDir.File("in.wav"));
+  const uint32_t soxData = 0x7ffff000u;
+  for (int i = 0; i < 4; ++i)
+  {
+    piped[4 + i] = static_cast<char>((soxData + 94 - 8) >> (8 * i));
+    piped[90 + i] = static_cast<char>(soxData >> (8 * i));
+  }
+  std::ofstream(mDir.File("piped.wav"), std::ios::binary) << piped;
+
+  const std::string out = Quoted(mDir.File("out"));
+  const std::string log = Quoted(mDir.File("log"));
+  struct Case
+  {
+    std::string shell; // RENDER stands for the render to standard output
+    std::string before; // what the file holds before the output
+    bool stream;
+    bool report; // in the log
+  };
+  const Case cases[] = {
+    {"RENDER 2>&- > " + out, "", false, false},
+    {"RENDER 2>&- | cat > " + out, "", true, false},
+    {"{ printf JUNK; RENDER; } > " + out + " 2> " + log, "JUNK", false, true},
+    {"RENDER >> " + out + " 2> " + log, "", true, true},
+    {"printf JUNK > " + out + " && RENDER >> " + out + " 2> " + log, "JUNK", true, true},
+  };
+  for (const std::string input : {"in.wav", "piped.wav"})
+    for (const Case& c : cases)
+    {
+      unlink(mDir.File("out").c_str());
+      unlink(mDir.File("log").c_str());
+      std::string line = c.shell;
+      line.replace(line.find("RENDER"), 6,
+                   Quoted(AAXHOST_EXE) + " render " + kBundle + " " + Quoted(mDir.File(input)) + " -");
+      const auto run = hosttest::RunCommand(line);
+      const std::string context = input + ": " + line + "\n" + ReadText(mDir.File("log"));
+      EXPECT_EQ(run.exitCode, 0) << context;
+      const std::string bytes = ReadText(mDir.File("out"));
+      ASSERT_EQ(bytes.substr(0, c.before.size()), c.before) << context;
+      const std::string output = bytes.substr(c.before.size());
+      // As to a file; or, as a stream of a length not known ahead, its header "to the end".
+      if (!c.stream || output == wav)
+        EXPECT_TRUE(output == wav) << output.size() << " bytes, not " << wav.size() << ", begin "
+                                   << output.substr(0, 20) << "\n" << context;
+      else
+      {
+        EXPECT_TRUE(hosttest::HasWaveHeader(output, {48000, 2, -1, true})) << context;
+        EXPECT_TRUE(output.size() == wav.size() && output.substr(94) == wav.substr(94)) << context;
+      }
+      std::ofstream(mDir.File("back.wav"), std::ios::binary) << output;
+      EXPECT_TRUE(Read("back.wav").channels == rendered.channels) << context;
+      EXPECT_EQ(ReadText(mDir.File("log")).find("host log: 0 traces") != std::string::npos, c.report) << context;
+    }
+}
+
+// A write that fails in the middle of a render, on the thread that writes the output (past a
+// file-size limit of 200 KiB, which the header and the first blocks fit), fails the render with
+// its reason; the file it was to replace is kept. Standard output redirected to a file fails
+// the same way.
+TEST_F(HostToolTest, AWriteThatFailsMidRenderFailsWithItsReason)
+{
+  std::string error;
+  ASSERT_TRUE(aaxhost::WriteAudioFile(mDir.File("long.wav"), TestSignal(2, 480000), error)) << error;
+  std::ofstream(mDir.File("old.wav")) << "the old output";
+  const std::string render =
+    "ulimit -f 200 && exec " + Quoted(AAXHOST_EXE) + " render " + kBundle + " " + Quoted(mDir.File("long.wav")) + " ";
+  const std::pair<std::string, std::string> runs[] = {
+    {render + Quoted(mDir.File("old.wav")) + " 2>&1", mDir.File("old.wav")},
+    {render + "- 2>&1 > " + Quoted(mDir.File("std.wav")), "-"},
+  };
+  for (const auto& [line, name] : runs)
+  {
+    const auto run = hosttest::RunCommand(line);
+    EXPECT_EQ(run.exitCode, 3) << line << "\n" << run.output;
+    EXPECT_NE(run.output.find("error: cannot write " + name + ": " + std::strerror(EFBIG) + "\n"), std::string::npos)
+      << line << "\n" << run.output;
+  }
+  EXPECT_EQ(ReadText(mDir.File("old.wav")), "the old output");
 }
 
 } // namespace

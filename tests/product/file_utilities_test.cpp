@@ -137,3 +137,25 @@ TEST(FileUtilities, RemoveFileAndIsDirectory)
   EXPECT_FALSE(IsDirectory("~")); // not expanded
   EXPECT_FALSE(IsDirectory(home.Path() + "/none"));
 }
+
+// A user preset is written through a temporary file of its own: a name beside it that another
+// writer has taken (a file being written, a link to another file) is passed over, never
+// written together or through, and is left as it was.
+TEST(FileUtilities, WriteNeverSharesATemporaryNameAlreadyTaken)
+{
+  TempHome home;
+  const std::string stem = home.Path() + "/.tmp." + std::to_string(getpid()) + ".";
+  WriteRaw(stem + "0", "another writer's file");
+  WriteRaw(home.Path() + "/victim", "the victim");
+  ASSERT_EQ(symlink((home.Path() + "/victim").c_str(), (stem + "1").c_str()), 0);
+
+  ASSERT_TRUE(WriteTextFile("~/preset.json", "the preset"));
+  EXPECT_EQ(ReadTextFile("~/preset.json"), "the preset");
+  EXPECT_EQ(ReadTextFile(stem + "0"), "another writer's file");
+  EXPECT_EQ(ReadTextFile("~/victim"), "the victim");
+  char target[256] = {};
+  EXPECT_GT(readlink((stem + "1").c_str(), target, sizeof target - 1), 0);
+  EXPECT_EQ(std::string(target), home.Path() + "/victim");
+  // The preset, the planted names and the victim: no temporary file of its own left.
+  EXPECT_EQ(CountEntries(home.Path()), 4);
+}

@@ -9,9 +9,9 @@ namespace
 {
 constexpr size_t kBufferBytes = size_t(64) << 10;
 constexpr uint32_t kUnknown32 = 0xffffffffu;
-// The data size sox writes to a pipe, which sox, ffmpeg and the tool's own input read as "to the
-// end of the file" (sox warns of a file cut short where the size is all ones).
-constexpr uint32_t kStreamingData = 0x7ffff000u;
+// The sizes of an output whose length is not known while it is written, in the RF64 header
+// that sox and ffmpeg both read to the end of the file, past 4 GiB too (each with a warning).
+constexpr uint64_t kToTheEnd = 0x7fffffffffffffffu;
 
 void Put(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
 void Put16(std::vector<uint8_t>& out, uint32_t v)
@@ -31,58 +31,48 @@ void Put64(std::vector<uint8_t>& out, uint64_t v)
 }
 } // namespace
 
-// The header, the same size whatever it states: "fmt " (IEEE float), "fact" and a "PAD " chunk
-// of 8 bytes per channel and 8 more, then "data". As RF64, a "ds64" chunk takes the place of
-// "fact" and the start of "PAD ". `frames` -1: the placeholders.
+// The header, the same size whatever it states, so that it can be written again once the audio
+// is whole: right after "WAVE" a "ds64" chunk (RF64) or a "JUNK" chunk of its size that keeps
+// its place (WAVE); "fmt " as sox writes IEEE float (18 bytes, cbSize 0); "fact"; then "data".
+// `frames` -1: the sizes that mean "to the end of the file".
 std::vector<uint8_t> AudioWriter::Header(int64_t frames) const
 {
   const uint32_t channels = static_cast<uint32_t>(mChannels);
   const uint32_t blockBytes = 4 * channels;
-  const uint32_t padBytes = 8 * channels + 8;
-  const uint64_t headerBytes = HeaderBytes();
-  const uint64_t dataBytes = frames < 0 ? 0 : static_cast<uint64_t>(frames) * blockBytes;
-  const uint64_t riffBytes = headerBytes - 8 + dataBytes;
-  const bool rf64 = frames >= 0 && riffBytes > mLargestWave;
+  const uint64_t dataBytes = frames < 0 ? kToTheEnd : static_cast<uint64_t>(frames) * blockBytes;
+  const uint64_t riffBytes = frames < 0 ? kToTheEnd : kHeaderBytes - 8 + dataBytes;
+  const bool rf64 = frames < 0 || riffBytes > mLargestWave;
   std::vector<uint8_t> out;
-  out.reserve(headerBytes);
+  out.reserve(kHeaderBytes);
   Put(out, rf64 ? "RF64" : "RIFF");
-  Put32(out, rf64 ? kUnknown32 : static_cast<uint32_t>(frames < 0 ? kStreamingData + headerBytes - 8 : riffBytes));
+  Put32(out, rf64 ? kUnknown32 : static_cast<uint32_t>(riffBytes));
   Put(out, "WAVE");
+  Put(out, rf64 ? "ds64" : "JUNK");
+  Put32(out, 28);
+  if (rf64)
+  {
+    // The RIFF and data sizes, the frames (the count "fact" would hold), and no table.
+    Put64(out, riffBytes);
+    Put64(out, dataBytes);
+    Put64(out, frames < 0 ? kToTheEnd : static_cast<uint64_t>(frames));
+    Put32(out, 0);
+  }
+  else
+    out.resize(out.size() + 28, 0);
   Put(out, "fmt ");
-  Put32(out, 16);
+  Put32(out, 18);
   Put16(out, 3);
   Put16(out, channels);
   Put32(out, static_cast<uint32_t>(mRate));
   Put32(out, static_cast<uint32_t>(mRate) * blockBytes);
   Put16(out, blockBytes);
   Put16(out, 32);
-  if (rf64)
-  {
-    Put(out, "ds64");
-    Put32(out, 28);
-    Put64(out, riffBytes);
-    Put64(out, dataBytes);
-    Put64(out, static_cast<uint64_t>(frames));
-    Put32(out, 0);
-    // What is left of "fact" and "PAD ": 8 bytes per channel less 8.
-    if (channels > 1)
-    {
-      Put(out, "PAD ");
-      Put32(out, 8 * channels - 16);
-      out.resize(out.size() + 8 * channels - 16, 0);
-    }
-  }
-  else
-  {
-    Put(out, "fact");
-    Put32(out, 4);
-    Put32(out, frames < 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(frames), kUnknown32)));
-    Put(out, "PAD ");
-    Put32(out, padBytes);
-    out.resize(out.size() + padBytes, 0);
-  }
+  Put16(out, 0);
+  Put(out, "fact");
+  Put32(out, 4);
+  Put32(out, rf64 ? kUnknown32 : static_cast<uint32_t>(frames));
   Put(out, "data");
-  Put32(out, rf64 ? kUnknown32 : frames < 0 ? kStreamingData : static_cast<uint32_t>(dataBytes));
+  Put32(out, rf64 ? kUnknown32 : static_cast<uint32_t>(dataBytes));
   return out;
 }
 
@@ -129,7 +119,7 @@ bool AudioWriter::Write(const float* const* channels, size_t frames, uint64_t po
     for (size_t f = 0; f < over; ++f)
       for (size_t c = 0; c < mChannels; ++c)
         std::memcpy(&bytes[(f * mChannels + c) * 4], &channels[c][f], 4);
-    if (!mStream.WriteAt(HeaderBytes() + position * frameBytes, bytes.data(), bytes.size(), error))
+    if (!mStream.WriteAt(kHeaderBytes + position * frameBytes, bytes.data(), bytes.size(), error))
       return false;
     std::vector<const float*> rest(mChannels);
     for (size_t c = 0; c < mChannels; ++c)

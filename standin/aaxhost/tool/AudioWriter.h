@@ -12,11 +12,12 @@
 namespace aaxhost
 {
 // The same bytes for the same audio. Where the count of frames is known when the file is
-// opened, the header states it from the start; where it is not, a file written beside its
-// target (or to a redirected standard output) gets its sizes once the audio is whole, and an
-// output that cannot seek (a pipe) keeps placeholder sizes that readers take as "to the end of
-// the file" (those sox writes to a pipe). Audio too large for a WAVE file's 32-bit
-// sizes is written as RF64. Each failure gives error "cannot write PATH: REASON".
+// opened, every size in the header states it from the start, so that an output that cannot seek
+// (a pipe) is exact from its first byte. Where it is not, the header states sizes that mean "to
+// the end of the file" (RF64, its sizes 2^63-1), and a file written beside its target (or to
+// standard output redirected to a regular file) gets its exact sizes once the audio is whole.
+// Audio too large for a WAVE file's 32-bit sizes is written as RF64, its "ds64" chunk first.
+// Each failure gives error "cannot write PATH: REASON".
 class AudioWriter
 {
 public:
@@ -38,8 +39,8 @@ public:
 private:
   bool Flush(std::string& error);
   std::vector<uint8_t> Header(int64_t frames) const;
-  // RIFF, "fmt ", "fact", "PAD " and the "data" chunk's header.
-  size_t HeaderBytes() const { return 12 + 24 + 12 + 8 + (8 * mChannels + 8) + 8; }
+  // RIFF, "ds64" or "JUNK", "fmt ", "fact" and the "data" chunk's header.
+  static constexpr size_t kHeaderBytes = 12 + 36 + 26 + 12 + 8;
 
   OutputStream mStream;
   std::string mPath;

@@ -227,17 +227,37 @@ bool NamesStandardOutput(const std::string& path)
          out.st_ino == named.st_ino;
 }
 
-void KeepStandardOutputFor(const std::vector<std::string>& outputs)
+bool KeepStandardOutputFor(const std::vector<std::string>& outputs, std::string& error)
 {
+  const auto isOpen = [](int fd) { return fcntl(fd, F_GETFD) != -1; };
+  const auto failed = [&](const char* step) {
+    error = std::string("cannot keep standard output for the output: ") + step + ": " + std::strerror(errno);
+    return false;
+  };
   for (const std::string& path : outputs)
     if (!path.empty() && NamesStandardOutput(path))
       gStandardOutputNames.push_back(path);
   if (gStandardOutputNames.empty())
-    return;
+    return true;
   std::fflush(stdout);
-  gStandardOutput = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  // With standard output closed, "-" fails as the write it is; the report goes on to stderr.
-  dup2(STDERR_FILENO, STDOUT_FILENO);
+  // With standard output closed, "-" fails as the write it is (EBADF).
+  const bool outputOpen = isOpen(STDOUT_FILENO);
+  gStandardOutput = outputOpen ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+  if (outputOpen && gStandardOutput < 0)
+    return failed("dup");
+  // The report goes to standard error; where that is closed, nowhere (/dev/null), never into
+  // the output.
+  const int report = isOpen(STDERR_FILENO) ? STDERR_FILENO : open("/dev/null", O_WRONLY);
+  if (report < 0)
+    return failed("/dev/null");
+  if (report == STDOUT_FILENO)
+    return true;
+  const bool moved = dup2(report, STDOUT_FILENO) >= 0;
+  const int reason = errno;
+  if (report != STDERR_FILENO)
+    close(report);
+  errno = reason;
+  return moved || failed("dup2");
 }
 
 OutputStream::~OutputStream() { Discard(); }
@@ -284,10 +304,13 @@ bool OutputStream::Open(const std::string& path, std::string& error)
         return Failed(EBADF, error);
       mFd = gStandardOutput;
       mOwnsFd = false;
-      // Redirected to a regular file: written from where it stands, and seekable there.
+      // Redirected to a regular file: written from where it stands, and seekable there. Opened
+      // for appending (>>), every write lands at the end, so nothing can be written again: it is
+      // written as a pipe is.
       struct stat st{};
       const off_t at = lseek(mFd, 0, SEEK_CUR);
-      mSeekable = fstat(mFd, &st) == 0 && S_ISREG(st.st_mode) && at >= 0;
+      const int flags = fcntl(mFd, F_GETFL);
+      mSeekable = fstat(mFd, &st) == 0 && S_ISREG(st.st_mode) && at >= 0 && flags >= 0 && (flags & O_APPEND) == 0;
       mBase = mSeekable ? static_cast<uint64_t>(at) : 0;
       return true;
     }

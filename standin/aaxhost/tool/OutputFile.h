@@ -17,9 +17,11 @@ bool NamesStandardOutput(const std::string& path);
 
 // Where any of `outputs` names standard output, keeps standard output for them alone: the
 // output files so named are written to it, and everything the process prints from then on
-// (the report, the plug-in's traces) goes to standard error. Called before any thread starts
-// and before any output is written.
-void KeepStandardOutputFor(const std::vector<std::string>& outputs);
+// (the report, the plug-in's traces) goes to standard error, or nowhere (/dev/null) where
+// standard error is closed. Called before any thread starts and before any output is written.
+// False, with the reason, when standard output cannot be so kept: nothing may be printed to it
+// then.
+bool KeepStandardOutputFor(const std::vector<std::string>& outputs, std::string& error);
 
 // An output file written as its bytes come. A regular file, or a new one, is written to a
 // temporary file beside it and renamed over it by Finish, with the old file's permission bits;
@@ -43,7 +45,7 @@ public:
   // Appends the bytes.
   bool Write(const void* data, size_t size, std::string& error);
   // Whether bytes already written can be written again (WriteAt): so for a temporary file and
-  // for standard output redirected to a regular file.
+  // for standard output redirected to a regular file, unless opened for appending.
   bool Seekable() const { return mSeekable; }
   // Whether the output is written where it is, so that a failure cannot be taken back.
   bool InPlace() const { return mInPlace; }

@@ -96,7 +96,12 @@ int RunTool(int argc, char** argv)
   }
   const Options& options = parsed.options;
   // An output written to standard output gets it to itself: the report goes to standard error.
-  KeepStandardOutputFor(OutputFiles(options));
+  std::string error;
+  if (!KeepStandardOutputFor(OutputFiles(options), error))
+  {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return kExitFailed;
+  }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (options.command == "cycles")
     return CommandCycles(options);
