@@ -67,6 +67,7 @@ struct Flight
   std::condition_variable changed;
   std::vector<std::weak_ptr<QueueCore>> cores;
   int64_t inFlight = 0; // committed buffers whose completed handlers have not returned
+  int64_t running = 0;  // buffers a thread is running now
   std::vector<Worker> workers;
 };
 
@@ -150,12 +151,23 @@ uint64_t CountCommitted()
   return ++gLastCommit;
 }
 
+void CountStarted()
+{
+  Flight& flight = TheFlight();
+  {
+    std::lock_guard<std::mutex> lock(flight.mutex);
+    flight.running++;
+  }
+  flight.changed.notify_all();
+}
+
 void CountCompleted()
 {
   Flight& flight = TheFlight();
   {
     std::lock_guard<std::mutex> lock(flight.mutex);
     flight.inFlight--;
+    flight.running--;
   }
   flight.changed.notify_all();
 }
@@ -221,6 +233,7 @@ void QueueCore::Committed(CommandBuffer& buffer, bool synchronous)
   while (Ref<CommandBuffer> next = TakeRunnable())
   {
     lock.unlock();
+    CountStarted();
     next->Execute();
     next = nullptr;
     CountCompleted();
@@ -266,6 +279,7 @@ void QueueCore::WorkerLoop(const std::atomic<bool>& leaving)
       continue;
     }
     lock.unlock();
+    CountStarted();
     next->Execute();
     next = nullptr; // the last reference may go here: release it without the lock
     lock.lock();
@@ -324,6 +338,13 @@ void ReleaseHeldCommandBuffers()
     core->ReleaseThrough(0);
 }
 
+bool CommandBuffersRunning()
+{
+  detail::Flight& flight = detail::TheFlight();
+  std::lock_guard<std::mutex> lock(flight.mutex);
+  return flight.running > 0;
+}
+
 void WaitUntilAllCommandBuffersCompleted()
 {
   detail::Flight& flight = detail::TheFlight();
@@ -334,9 +355,15 @@ void WaitUntilAllCommandBuffersCompleted()
     ReleaseHeldCommandBuffers();
     lock.lock();
     const int64_t before = flight.inFlight;
-    // A buffer that never completes stands behind one that was enqueued and never committed.
-    if (before > 0 &&
-        !flight.changed.wait_for(lock, std::chrono::seconds(10), [&] { return flight.inFlight < before; }))
+    // While a buffer runs, its completion is awaited however slowly a busy machine runs it. A
+    // buffer that never completes stands behind one that was enqueued and never committed, and
+    // then none runs: ten seconds in which no thread starts one tell that apart from a worker
+    // that has yet to be scheduled.
+    if (before > 0 && flight.running > 0)
+      flight.changed.wait(lock, [&] { return flight.inFlight < before || flight.running == 0; });
+    else if (before > 0 && !flight.changed.wait_for(lock, std::chrono::seconds(10), [&] {
+               return flight.inFlight < before || flight.running > 0;
+             }))
     {
       std::fprintf(stderr,
                    "Metal stand-in: %lld committed command buffers never complete (an earlier buffer of their "

@@ -116,6 +116,7 @@ private:
 // Process-wide: counts a commit (its serial number) and a completion, once the buffer that
 // completed is let go of; wakes every queue when buffers are held; registers a queue's core.
 uint64_t CountCommitted();
+void CountStarted(); // a thread starts running a committed buffer
 void CountCompleted();
 void WakeHeldQueues();
 void RegisterCore(const std::shared_ptr<QueueCore>& core);

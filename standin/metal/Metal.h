@@ -696,5 +696,9 @@ void ReleaseHeldCommandBuffers();
 // VELLICOR_METAL_LIVE_REPORT set in the environment, the process drains when it ends (or this
 // module unloads) and prints that count.
 void WaitUntilAllCommandBuffersCompleted();
+// Whether a thread is running a committed buffer now: the stand-in GPU is at work, however
+// slowly a busy machine lets it go (the waits that a GPU would end in time count only while
+// it is idle).
+bool CommandBuffersRunning();
 
 } // namespace standin::mtl

@@ -108,7 +108,7 @@ void MetalLayer::SetPixelFormat(mtl::PixelFormat format)
 
 Ref<MetalDrawable> MetalLayer::NextDrawable()
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   for (;;)
   {
     std::unique_lock<std::mutex> lock(mMutex);
@@ -149,7 +149,10 @@ Ref<MetalDrawable> MetalLayer::NextDrawable()
       return Ref<MetalDrawable>::Adopt(new MetalDrawable(Ref<MetalLayer>(this), std::move(texture), index));
     }
     lock.unlock();
-    if (std::chrono::steady_clock::now() >= deadline)
+    const auto now = std::chrono::steady_clock::now();
+    if (mtl::CommandBuffersRunning())
+      deadline = now + std::chrono::seconds(1);
+    else if (now >= deadline)
       return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -182,7 +185,9 @@ MetalLayer::Image MetalLayer::PresentedImage() const { return Get(mPresented); }
 
 bool MetalLayer::WaitForPresents(double timeoutSeconds) const
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  const auto timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    std::chrono::duration<double>(timeoutSeconds));
+  auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;)
   {
     bool busy = false;
@@ -193,7 +198,10 @@ bool MetalLayer::WaitForPresents(double timeoutSeconds) const
     }
     if (!busy)
       return true;
-    if (std::chrono::steady_clock::now() >= deadline)
+    const auto now = std::chrono::steady_clock::now();
+    if (mtl::CommandBuffersRunning())
+      deadline = now + timeout;
+    else if (now >= deadline)
       return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

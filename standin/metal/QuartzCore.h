@@ -61,7 +61,8 @@ public:
   uint64_t MaximumDrawableCount() const { return kDrawableCount; }
 
   // Null without a device, with a side of the drawable size below 1, or when every drawable is
-  // still in use after a second.
+  // still in use after a second in which the device ran nothing (as the platform's layer gives
+  // none after a second; a busy machine slows this stand-in's device, not a GPU).
   Ref<MetalDrawable> NextDrawable();
 
   // The image last presented, RGBA rows top to bottom; empty before the first present.
@@ -74,8 +75,9 @@ public:
   };
   Image PresentedImage() const;
   // Waits until no drawable is out or still being drawn into, so that the presented image is
-  // that of the last frame committed; false when that takes longer than the timeout (long
-  // enough for a slow, sanitised build on a busy machine).
+  // that of the last frame committed; false when that takes longer than the timeout, counted
+  // while the device runs nothing (so a slow, sanitised build on a busy machine waits for its
+  // frames however long they take).
   bool WaitForPresents(double timeoutSeconds = 30.0) const;
   uint64_t PresentedCount() const;
   bool WritePresentedPNG(const std::string& path) const;

@@ -49,6 +49,10 @@ protected:
                       "VELLICOR_HOME_FOLDER=" + home + " HOME=" + home + " " + environment);
   }
   std::string File(const std::string& name) const { return mFiles.File(name); }
+  // For runs whose pixels no check reads: the Metal stand-in runs every frame's commands but
+  // rasterises nothing (the tests that read pictures rasterise the same editor), which is most
+  // of a run's time under the sanitizers.
+  static constexpr const char* kNoPixels = "VELLICOR_METAL_EXECUTES_PASSES=0";
   // Runs the editor with the arguments and a picture written to the named file, and reads the
   // picture back; the run must succeed and the picture have the size given.
   PngImage Picture(const std::string& arguments, const std::string& name, int width, int height,
@@ -344,7 +348,7 @@ TEST_F(BundleEditorTest, WhatThePluginSetsByItselfReachesTheHost)
     // file played keeps its own clock): what they tell the host reaches it before the list of
     // changes, however late the threads run.
     const bool plays = c.arguments.compare(0, audio.size(), audio) == 0;
-    const ToolRun run = Editor(c.arguments + (plays ? "" : Wait()));
+    const ToolRun run = Editor(c.arguments + (plays ? "" : Wait()), VELLICOR_BUNDLE, kNoPixels);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("host apart from the plug-in"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("host and plug-in: the same value of every parameter\n"), std::string::npos)
@@ -355,12 +359,12 @@ TEST_F(BundleEditorTest, WhatThePluginSetsByItselfReachesTheHost)
 
   // The editor scale: the idle hook's after the corner is dragged; the one user preset slot 2
   // brings to the opening (1.5, which the host knows before the input), and the size reset.
-  const ToolRun resized = Editor("--drag 895,495:990,550" + Wait());
+  const ToolRun resized = Editor("--drag 895,495:990,550" + Wait(), VELLICOR_BUNDLE, kNoPixels);
   EXPECT_NE(resized.output.find("parameter 3 \"Plugin Scale\": 1.00 -> 1.11\n"), std::string::npos) << resized.output;
   const std::string folder = mHome.Path() + "/Music/Orlenbeck/Vellicor Presets";
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "/2 User Preset.json") << R"({"Params":{"2":1.5},"PresetName":"Big"})";
-  const ToolRun reset = Editor("--click 12,50" + Wait());
+  const ToolRun reset = Editor("--click 12,50" + Wait(), VELLICOR_BUNDLE, kNoPixels);
   EXPECT_NE(reset.output.find("parameter 3 \"Plugin Scale\": 1.50 -> 1.00\n"), std::string::npos) << reset.output;
   for (const ToolRun* run : {&resized, &reset})
     EXPECT_NE(run->output.find("host and plug-in: the same value of every parameter\n"), std::string::npos)
@@ -392,12 +396,14 @@ TEST_F(BundleEditorTest, ClosingTheEditorWithFramesInFlightLeavesNothingAlive)
 
 // The animated editor with the GPU three and eight frames behind, more than the back end's
 // three frame sets: the frame semaphore's wait lets the held frames finish, as a GPU would, so
-// both runs end (a deadlock ends at the time-out with 124).
+// both runs end (a deadlock would leave the tool's main thread asleep for good, and the watched
+// run stops it as stalled).
 TEST_F(BundleEditorTest, FramesHeldBackBeyondTheBackEndsSetsNeverDeadlockTheEditor)
 {
   aaxhost::AudioData input;
   input.sampleRate = 48000;
-  input.channels.assign(2, std::vector<float>(96000, 0.0f));
+  // Half a second: 15 frames in each opening, past the eight held and the three sets.
+  input.channels.assign(2, std::vector<float>(24000, 0.0f));
   for (auto& channel : input.channels)
     for (size_t i = 0; i < channel.size(); ++i)
       channel[i] = 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 110.0 * static_cast<double>(i) / 48000.0));
@@ -407,9 +413,9 @@ TEST_F(BundleEditorTest, FramesHeldBackBeyondTheBackEndsSetsNeverDeadlockTheEdit
   {
     const ToolRun run = Editor(Quoted(File("in.wav")) + " " + Quoted(File("out.wav")) +
                                  " --set Drive=90 --set \"Input Gain=6\" --opens 2",
-                               VELLICOR_BUNDLE, std::string("VELLICOR_METAL_HELD_BUFFERS=") + held + " timeout 120");
+                               VELLICOR_BUNDLE, std::string("VELLICOR_METAL_HELD_BUFFERS=") + held);
     EXPECT_EQ(run.exitCode, 0) << "held " << held << "\n" << run.output;
-    EXPECT_NE(run.output.find("rendered: 96000 frames"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("rendered: 24000 frames"), std::string::npos) << run.output;
   }
 }
 
@@ -439,7 +445,8 @@ TEST_F(BundleEditorTest, TheHostsLanesWinOverThePluginsRequests)
 
   {
     SCOPED_TRACE("input lane rising, output lane flat, gains linked");
-    const ToolRun run = Editor(audio + "--automate \"Input Gain:0=0,0.5=6\" --automate \"Output Gain:0=0,0.5=0\"");
+    const ToolRun run = Editor(audio + "--automate \"Input Gain:0=0,0.5=6\" --automate \"Output Gain:0=0,0.5=0\"",
+                               VELLICOR_BUNDLE, kNoPixels);
     expectOnLanes(run, {"5 \"Output Gain\" = 0.00dB\n"});
     size_t requests = 0;
     for (size_t at = run.output.find("set 5 \"Output Gain\""); at != std::string::npos;

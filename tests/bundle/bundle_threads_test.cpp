@@ -24,11 +24,18 @@
 namespace bundletest {
 namespace {
 
+// The threads run together for at least this long, and on until each has done its share (so a
+// slow machine runs longer; nothing is judged by the time).
 #if defined(__SANITIZE_THREAD__)
 constexpr std::chrono::seconds kDuration(3);
 #else
 constexpr std::chrono::seconds kDuration(1);
 #endif
+// Blocks after which the run ends even if a share is missing, for the checks to say which. Every
+// share comes within a few hundred milliseconds of the threads' work, far fewer blocks than
+// this even in the fastest build; only a fault reaches it (after seconds there, minutes
+// sanitised: within the test runner's limit).
+constexpr size_t kMostBlocks = 200000;
 // The lamp is judged in the editor's frames, however slowly the build draws them: it must
 // light within kFewFrames of loud audio and be dark again within a second's frames (at the
 // editor's 60 per second) of silence.
@@ -71,8 +78,13 @@ TEST(BundleThreads, RenderAutomationOfEveryParameterAndIdleRunTogether)
   float* outs[2] = {out[0].data(), out[1].data()};
   size_t blocks = 0, position = 0;
   bool finite = true, written = true;
-  const auto end = std::chrono::steady_clock::now() + kDuration;
-  while (std::chrono::steady_clock::now() < end && written && finite)
+  const auto shares = [&] {
+    return blocks > 50 && posted.load() > 50u * ids.size() && instance->RunLoopCallbacks() > 10 &&
+           instance->HostTimerTicks() > 10 && instance->DeliveredStateNumber() > 50;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  while (written && finite && blocks < kMostBlocks &&
+         (std::chrono::steady_clock::now() - start < kDuration || !shares()))
   {
     if (position + kBlock > input[0].size())
       position = 0;
@@ -215,6 +227,9 @@ TEST(BundleThreads, StateRestoredOnAHostThreadReachesTheOpenEditorOnlyOnTheMainT
         EXPECT_EQ(editor.Open(), AAX_SUCCESS);
       }
     }
+    // The worker has restored at least once meanwhile, however late its thread started.
+    while (restores.load() == 0)
+      standin::RunLoop::Main().RunForMs(1);
     stop = true;
     worker.join();
     EXPECT_TRUE(balanced);

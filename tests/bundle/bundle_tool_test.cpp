@@ -54,12 +54,12 @@ double ValueAt(const std::string& chunk, int index)
 class BundleToolTest : public ::testing::Test
 {
 protected:
-  // aaxhost with the bundle, a command and arguments; user preset files come from the
-  // temporary home folder only.
-  ToolRun Run(const std::string& command, const std::string& arguments = "") const
+  // aaxhost with a command, the bundle (the built one by default) and arguments; user preset
+  // files come from the temporary home folder only.
+  ToolRun Run(const std::string& command, const std::string& arguments = "",
+              const std::string& bundle = VELLICOR_BUNDLE) const
   {
-    return RunAaxhost(command + " " + Quoted(VELLICOR_BUNDLE) + " " + arguments,
-                      "VELLICOR_HOME_FOLDER=" + Quoted(mHome.Path()));
+    return RunAaxhost(command + " " + Quoted(bundle) + " " + arguments, "VELLICOR_HOME_FOLDER=" + Quoted(mHome.Path()));
   }
 
   // A copy of the built bundle in a folder of the test's files; "" when it cannot be made.
@@ -69,14 +69,6 @@ protected:
     const std::string copy =
       "mkdir " + Quoted(mFiles.File(folder)) + " && cp -r " + Quoted(VELLICOR_BUNDLE) + " " + Quoted(bundle);
     return system(copy.c_str()) == 0 ? bundle : std::string();
-  }
-
-  // aaxhost editor on a bundle in the temporary home folder, stopped after `seconds`.
-  ToolRun EditorOf(const std::string& bundle, const std::string& arguments, int seconds = 120) const
-  {
-    return hosttest::RunCommand("env VELLICOR_HOME_FOLDER=" + Quoted(mHome.Path()) + " timeout " +
-                                std::to_string(seconds) + " " + Quoted(AAXHOST_EXE) + " editor " + Quoted(bundle) +
-                                " " + arguments + " 2>&1");
   }
 
   std::string WriteDemoInput(int channels, double seconds) const
@@ -315,7 +307,7 @@ TEST_F(BundleToolTest, AHostileBackgroundFileLeavesTheEditorDrawingAndReturning)
   for (const char* name : {"background@2x.png", "background.png"})
     WriteFile(bundle + "/Contents/Resources/" + name, hostile);
   const std::string png = mFiles.File("editor.png");
-  const ToolRun run = EditorOf(bundle, "--frames 20 --png " + Quoted(png));
+  const ToolRun run = Run("editor", "--frames 20 --png " + Quoted(png), bundle);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("editor: released\n"), std::string::npos) << run.output;
   // The refusal is said once, with the resource and the reason, through the host's trace.
@@ -345,7 +337,7 @@ TEST_F(BundleToolTest, AJpegBackgroundIsDrawnAndTheHostExitsCleanly)
   const std::string jpeg = ReadFile(testsupport::SourcePath("tests/fuzz/corpus/image_fuzz/ycbcr.jpg"));
   ASSERT_FALSE(jpeg.empty());
   WriteFile(bundle + "/Contents/Resources/background@2x.png", jpeg);
-  const ToolRun run = EditorOf(bundle, "--frames 2 --png " + Quoted(mFiles.File("jpeg.png")));
+  const ToolRun run = Run("editor", "--frames 2 --png " + Quoted(mFiles.File("jpeg.png")), bundle);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("editor: released\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("refused"), std::string::npos) << run.output;
@@ -362,7 +354,7 @@ TEST_F(BundleToolTest, TheProductsImageBudgetTakesA4096SquareAndRefusesOneRowMor
   ASSERT_TRUE(testsupport::WritePlainPNG(bundle + "/Contents/Resources/Save@2x.png", 4096, 4097, plain));
   ASSERT_TRUE(testsupport::WritePlainPNG(bundle + "/Contents/Resources/background@2x.png", 4096, 4096, plain));
   const std::string png = mFiles.File("budget.png");
-  const ToolRun run = EditorOf(bundle, "--frames 2 --png " + Quoted(png));
+  const ToolRun run = Run("editor", "--frames 2 --png " + Quoted(png), bundle);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string said =
     "LoadBitmap: " + bundle + "/Contents/Resources/Save@2x.png refused: beyond the size limits\n";
@@ -394,7 +386,7 @@ TEST_F(BundleToolTest, AFifoAsTheBackgroundLeavesTheEditorReturning)
     std::remove(path.c_str());
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
   }
-  const ToolRun run = EditorOf(bundle, "--frames 2 --png " + Quoted(mFiles.File("fifo.png")), 60);
+  const ToolRun run = Run("editor", "--frames 2 --png " + Quoted(mFiles.File("fifo.png")), bundle);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("editor: released\n"), std::string::npos) << run.output;
 }

@@ -1,5 +1,6 @@
 // Wild input, every oversampling factor at every host rate, low rates and the reset's guards.
 #include "EngineHarness.h"
+#include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,8 @@ class EngineRates : public ::testing::TestWithParam<double>
 TEST_P(EngineRates, EveryOverSamplingFactorStaysFinite)
 {
   const double sr = GetParam();
-  const std::size_t n = static_cast<std::size_t>(2 * sr);
+  // Two seconds; half a second under the sanitizers, still many blocks of each setting.
+  const std::size_t n = static_cast<std::size_t>((testsupport::kSanitized ? 0.5 : 2.0) * sr);
   Stereo in;
   in.l = Noise(n / 2, 0.9, 8);
   in.r = Noise(n / 2, 0.9, 9);

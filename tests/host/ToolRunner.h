@@ -1,18 +1,17 @@
 #pragma once
 // Runs the real aaxhost executable and captures what it prints.
 
+#include "tests/support/ChildWatch.h"
+
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
 
 namespace hosttest {
 
-struct ToolRun
-{
-  int exitCode = -1; // -1 when a signal ended it
-  int signal = 0;    // the signal that ended it
-  std::string output; // stdout and stderr together
-};
+// Its exit code (-1 when a signal ended it), the signal, what it printed (stdout and stderr
+// together) and, for a watched run, why the watch stopped it.
+using ToolRun = testsupport::ChildEnd;
 
 // Runs a shell command and captures what it prints (a command that execs the tool gives the
 // tool's own status).
@@ -33,11 +32,16 @@ inline ToolRun RunCommand(const std::string& command)
 }
 
 // args are appended to the executable's path as they are (callers quote what needs it);
-// environment settings ("NAME=value ...") go before it.
+// environment settings ("NAME=value ...") go before it. The tool runs as a watched child (see
+// ChildWatch.h): waited for while it makes progress, however slow the machine, and stopped
+// when it cannot end, with the reason at the end of its output.
 inline ToolRun RunAaxhost(const std::string& args, const std::string& environment = "")
 {
-  return RunCommand((environment.empty() ? "" : "env " + environment + " ") + "'" + AAXHOST_EXE + "' " + args +
-                    " 2>&1");
+  ToolRun run = testsupport::RunWatchedCommand((environment.empty() ? "" : "env " + environment + " ") + "'" +
+                                               AAXHOST_EXE + "' " + args + " 2>&1");
+  if (!run.stopped.empty())
+    run.output += "\n[the test stopped aaxhost: " + run.stopped + "]\n";
+  return run;
 }
 
 // The same with a terminal for its output (through script(1)); args must not hold '"'.

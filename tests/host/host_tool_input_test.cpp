@@ -3,23 +3,19 @@
 // metadata the audio library would loop on; and a file past 64 MiB, whole files of every container
 // it checks, those whose length no header states, those whose sizes or headers a streaming
 // writer left unfilled or wrote again, and MPEG audio the audio library does not open. Each run
-// is a child process watched for its exit, its time and its peak memory.
+// is a watched child process: its exit, whether it could end at all, and its peak memory.
 
 #include "standin/aaxhost/tool/AudioReader.h"
+#include "tests/support/ChildWatch.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -32,60 +28,13 @@
 
 namespace {
 
-struct ChildRun
-{
-  int exitCode = -1;      // -1: killed or crashed
-  bool timedOut = false;  // killed after the time-out
-  long peakKilobytes = 0; // the child's peak resident memory
-  std::string output;     // stdout and stderr together
-};
-
-// Runs aaxhost with `args` as a child writing to `outputFile`, killed after `timeout`. Its
-// peak memory comes from wait4, for this child alone.
-ChildRun RunChild(const std::vector<std::string>& args, const std::string& outputFile, std::chrono::seconds timeout)
+// Runs aaxhost with `args` as a watched child (see ChildWatch.h): one that would never end, as
+// a reader waiting for a FIFO's writer or looping over what it reads, is stopped, and says why.
+testsupport::ChildEnd RunChild(const std::vector<std::string>& args)
 {
   std::vector<std::string> argv{AAXHOST_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (std::string& arg : argv)
-    pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-
-  ChildRun run;
-  const pid_t pid = fork();
-  if (pid < 0)
-    return run;
-  if (pid == 0)
-  {
-    const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0)
-      _exit(127);
-    execv(pointers[0], pointers.data());
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
-  struct rusage usage{};
-  for (;;)
-  {
-    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid)
-      break;
-    if (done < 0)
-      return run;
-    if (std::chrono::steady_clock::now() > deadline)
-    {
-      run.timedOut = true;
-      kill(pid, SIGKILL);
-      wait4(pid, &status, 0, &usage);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.peakKilobytes = usage.ru_maxrss;
-  run.output = testsupport::ReadFileText(outputFile);
-  return run;
+  return testsupport::RunWatched(argv);
 }
 
 // ---- hand-made files -----------------------------------------------------------------------
@@ -853,9 +802,9 @@ TEST(HostToolInputTest, HostileAudioInputsAreRefusedQuicklyWithinBoundedMemory)
     if (c.make)
       c.make(input);
     std::vector<std::string> args{c.editor ? "editor" : "render", HOSTTEST_BUNDLE, input, dir.File("out.wav")};
-    const ChildRun run = RunChild(args, dir.File("output.txt"), std::chrono::seconds(30));
+    const testsupport::ChildEnd run = RunChild(args);
     const std::string what = std::string(c.editor ? "editor " : "render ") + c.name + "\n" + run.output;
-    EXPECT_FALSE(run.timedOut) << what;
+    EXPECT_EQ(run.stopped, "") << what;
     EXPECT_EQ(run.exitCode, c.exitCode) << what;
     EXPECT_LT(run.peakKilobytes, 256 * 1024) << what;
     // A refusal prints the tool's reason and its host log, and no line of a decoder's own. A
@@ -1012,25 +961,19 @@ TEST(HostToolInputTest, TheBlockReaderReadsAFileOfAnyLengthInMemoryThatDoesNotGr
   };
   // The peak memory of a child that reads `path` to its end; -1 when the read fails.
   const auto peakReading = [](const std::string& path, int64_t frames) -> long {
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
+    const testsupport::ChildEnd end = testsupport::CallWatched([&]() {
       std::string error;
       const std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
       if (!reader || reader->StatedFrames() != frames)
-        _exit(1);
+        return 1;
       std::vector<float> left(4096), right(4096);
       float* into[] = {left.data(), right.data()};
       int64_t read = 0;
       for (int64_t got = 0; (got = reader->Read(into, 4096, error)) > 0;)
         read += got;
-      _exit(read == frames ? 0 : 2);
-    }
-    int status = 0;
-    struct rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      return -1;
-    return usage.ru_maxrss;
+      return read == frames ? 0 : 2;
+    });
+    return end.exitCode == 0 ? end.peakKilobytes : -1;
   };
   const int64_t second = 48000, tenMinutes = 600 * 48000;
   const long small = peakReading(writeWave("second.wav", second), second);

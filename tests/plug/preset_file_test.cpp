@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 
 #include "AllocFailure.h"
-#include "ReturnsInTime.h"
+#include "ChildWatch.h"
 #include "TempDir.h"
 #include "TestPlugin.h"
 
@@ -521,15 +521,11 @@ TEST(PresetFiles, AFifoUnderAPresetOrBankNameIsRefusedAtOnce)
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const bool bank : {false, true})
   {
-    int refused = -1;
-    EXPECT_TRUE(testsupport::ReturnsInTime(
-      10.0,
-      [&]() {
-        Bank b(true);
-        return bank ? !b.plugin.ReadFXBFile(fifo.c_str()) : !b.plugin.ReadFXPFile(fifo.c_str());
-      },
-      &refused))
-      << (bank ? "bank" : "preset");
-    EXPECT_EQ(refused, 1) << (bank ? "bank" : "preset");
+    const testsupport::ChildEnd refused = testsupport::CallWatched([&]() {
+      Bank b(true);
+      return bank ? !b.plugin.ReadFXBFile(fifo.c_str()) : !b.plugin.ReadFXPFile(fifo.c_str());
+    });
+    EXPECT_EQ(refused.stopped, "") << (bank ? "bank" : "preset");
+    EXPECT_EQ(refused.exitCode, 1) << (bank ? "bank" : "preset");
   }
 }

@@ -93,28 +93,13 @@ namespace {
 
 // A producer's loop goes on past its count until more of its records got in than the queue
 // holds, which needs the consumer to have run meanwhile. When that happens is the scheduler's
-// choice, so the producer waits for it, up to a limit that only a hang reaches.
-class ProducerProgress
+// choice, so the producer waits for it as long as it takes: the consumer is a live thread that
+// takes every record it sees, so each of its turns lets more in. (A queue that never handed a
+// record over would keep the producer here; the test runner's own limit ends that.)
+bool KeepGoing(int i, int count, std::size_t accepted, std::size_t capacity)
 {
-public:
-  explicit ProducerProgress(std::size_t capacity)
-    : mCapacity(capacity)
-    , mLimit(std::chrono::steady_clock::now() + std::chrono::minutes(2))
-  {
-  }
-
-  // Whether the producer pushes record i, having got `accepted` in so far.
-  bool KeepGoing(int i, int count, std::size_t accepted) const
-  {
-    if (i < count)
-      return true;
-    return accepted <= mCapacity && std::chrono::steady_clock::now() < mLimit;
-  }
-
-private:
-  const std::size_t mCapacity;
-  const std::chrono::steady_clock::time_point mLimit;
-};
+  return i < count || accepted <= capacity;
+}
 
 } // namespace
 
@@ -151,8 +136,7 @@ TEST(RingQueue, TwoThreadStressDeliversEveryAcceptedRecordInOrder)
     }
   });
 
-  const ProducerProgress progress(512);
-  for (int i = 0; progress.KeepGoing(i, kCount, accepted.size()); ++i)
+  for (int i = 0; KeepGoing(i, kCount, accepted.size(), 512); ++i)
   {
     if (queue.Push({i, -static_cast<double>(i)}))
       accepted.push_back(i);
@@ -200,8 +184,7 @@ TEST(RingQueue, TwoProducersDeliverEveryAcceptedRecordInTheirOrder)
     }
   });
   auto produce = [&](int p) {
-    const ProducerProgress progress(64);
-    for (int i = 0; progress.KeepGoing(i, kCount, accepted[p].size()); ++i)
+    for (int i = 0; KeepGoing(i, kCount, accepted[p].size(), 64); ++i)
     {
       if (queue.Push({2 * i + p, -static_cast<double>(2 * i + p)}))
         accepted[p].push_back(2 * i + p);

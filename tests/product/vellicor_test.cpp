@@ -743,6 +743,9 @@ TEST(Vellicor, ConstructionIsSerialisedByTheInstanceLock)
     // it cannot end while we hold the lock. So once the creator has started, a second of
     // waiting for it to end must see nothing (a short sleep alone would pass on a slow run
     // with no lock at all, the creator not having got that far yet).
+    // What it cannot see: a construction that skips the lock but has not ended within the
+    // second because a busy machine gave the creator too little time. Load can only make this
+    // pass wrongly, never fail; on a quiet machine a missing lock shows.
     std::atomic<bool> started{false};
     std::thread creator([&]() {
       started = true;

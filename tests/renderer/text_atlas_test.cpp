@@ -6,7 +6,7 @@
 #include "tests/renderer/FontBuilder.h"
 #include "tests/renderer/RecordingRenderer.h"
 #include "tests/support/FontFiles.h"
-#include "tests/support/ReturnsInTime.h"
+#include "tests/support/ChildWatch.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -705,10 +705,10 @@ TEST(TextAtlas, FontFilesThatAreNoRegularFilesAreRefusedAtOnce)
   testsupport::TempDir dir;
   const std::string fifo = dir.File("Fifo.ttf");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  int font = 0;
-  EXPECT_TRUE(testsupport::ReturnsInTime(
-    10.0, [&]() { return ftaAddFontFile(Atlas().ctx, "fifo", fifo.c_str(), 0) == -1 ? 1 : 0; }, &font));
-  EXPECT_EQ(font, 1) << "refused";
+  const testsupport::ChildEnd font =
+    testsupport::CallWatched([&]() { return ftaAddFontFile(Atlas().ctx, "fifo", fifo.c_str(), 0) == -1 ? 1 : 0; });
+  EXPECT_EQ(font.stopped, "");
+  EXPECT_EQ(font.exitCode, 1) << "refused";
   // Nor a folder or an empty file; the same font as a file of its own loads.
   Atlas a;
   EXPECT_EQ(ftaAddFontFile(a.ctx, "folder", dir.Path().c_str(), 0), -1);

@@ -1,7 +1,7 @@
 // The AppKit stand-in's text fields, menus, alerts, panels, pasteboard, workspace, colour
 // panel and cursors, used as the platform layer uses them and answered as a user would.
 #include "tests/standin/AppKitTesting.h"
-#include "tests/support/ReturnsInTime.h"
+#include "tests/support/ChildWatch.h"
 #include "tests/support/TempDir.h"
 
 #include "standin/foundation/RunLoop.h"
@@ -590,10 +590,10 @@ TEST(PdfImageFiles, AFilePastTheBoundIsRefusedWholeAndAFifoAtOnce)
   // Nobody writes the FIFO: a reader that waited for a writer would never return.
   const std::string fifo = dir.File("fifo.pdf");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  int valid = -1;
-  EXPECT_TRUE(testsupport::ReturnsInTime(
-    10.0, [&]() { return Autoreleased(new NSImage(S(fifo.c_str())))->isValid() ? 1 : 0; }, &valid));
-  EXPECT_EQ(valid, 0);
+  const testsupport::ChildEnd valid =
+    testsupport::CallWatched([&]() { return Autoreleased(new NSImage(S(fifo.c_str())))->isValid() ? 1 : 0; });
+  EXPECT_EQ(valid.stopped, "");
+  EXPECT_EQ(valid.exitCode, 0);
 }
 
 TEST(PdfPageSize, ReadsTheFirstMediaBoxWithinItsBytes)

@@ -1,6 +1,6 @@
 #include "standin/coretext/CoreText.h"
 #include "tests/support/FontFiles.h"
-#include "tests/support/ReturnsInTime.h"
+#include "tests/support/ChildWatch.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -161,21 +161,18 @@ TEST_F(CoreTextStandIn, AFifoAmongTheSystemFontsOrUnderAFontURLIsPassedOverAtOnc
   ASSERT_EQ(mkfifo(fonts.File("fifo").c_str(), 0600), 0);
   ASSERT_EQ(symlink(fonts.File("fifo").c_str(), fonts.File("Fifo.ttf").c_str()), 0);
   standin::SetSystemFontFolder(fonts.Path());
-  int matches = -1;
-  EXPECT_TRUE(ReturnsInTime(
-    10.0,
-    [&]() {
-      NSAutoreleasePool pool;
-      CTFontDescriptorRef wanted = CTFontDescriptorCreateWithAttributes(
-        Autoreleased(new NSDictionary({kCTFontFamilyNameAttribute}, {NSString::stringWithUTF8String("Roboto")})));
-      CFArrayRef found =
-        CTFontDescriptorCreateMatchingFontDescriptors(wanted, Autoreleased(new NSSet({kCTFontFamilyNameAttribute})));
-      const int count = found ? static_cast<int>(CFArrayGetCount(found)) : 0;
-      CGDataProviderRef provider =
-        CGDataProviderCreateWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(fonts.File("Fifo.ttf").c_str())));
-      return provider ? 100 : count;
-    },
-    &matches));
-  EXPECT_EQ(matches, 1) << "Roboto found, the FIFO passed over, no provider for it";
+  const ChildEnd matches = CallWatched([&]() {
+    NSAutoreleasePool pool;
+    CTFontDescriptorRef wanted = CTFontDescriptorCreateWithAttributes(
+      Autoreleased(new NSDictionary({kCTFontFamilyNameAttribute}, {NSString::stringWithUTF8String("Roboto")})));
+    CFArrayRef found =
+      CTFontDescriptorCreateMatchingFontDescriptors(wanted, Autoreleased(new NSSet({kCTFontFamilyNameAttribute})));
+    const int count = found ? static_cast<int>(CFArrayGetCount(found)) : 0;
+    CGDataProviderRef provider =
+      CGDataProviderCreateWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(fonts.File("Fifo.ttf").c_str())));
+    return provider ? 100 : count;
+  });
+  EXPECT_EQ(matches.stopped, "");
+  EXPECT_EQ(matches.exitCode, 1) << "Roboto found, the FIFO passed over, no provider for it";
   standin::SetSystemFontFolder("/usr/share/fonts");
 }

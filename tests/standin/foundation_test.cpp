@@ -5,7 +5,7 @@
 #include "standin/foundation/RunLoop.h"
 #include "standin/foundation/Unicode.h"
 #include "tests/standin/StandinTesting.h"
-#include "tests/support/ReturnsInTime.h"
+#include "tests/support/ChildWatch.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -308,10 +308,10 @@ TEST(FoundationFiles, WhatIsNoRegularFileIsRefusedAtOnceAndAFilePastItsBoundWhol
   testsupport::TempDir dir;
   const std::string fifo = dir.File("Info.plist");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  int refused = -1;
-  EXPECT_TRUE(testsupport::ReturnsInTime(10.0, [&]() { return standin::ReadPropertyListFile(fifo) == nullptr ? 1 : 0; },
-                                         &refused));
-  EXPECT_EQ(refused, 1);
+  const testsupport::ChildEnd refused =
+    testsupport::CallWatched([&]() { return standin::ReadPropertyListFile(fifo) == nullptr ? 1 : 0; });
+  EXPECT_EQ(refused.stopped, "");
+  EXPECT_EQ(refused.exitCode, 1);
 
   const std::string text = "<plist><integer>7</integer></plist>";
   std::ofstream(dir.File("seven.plist"), std::ios::binary) << text;

@@ -27,7 +27,9 @@ public:
   ~FrameSemaphore() { dispatch_release(mSemaphore); }
   void Wait() { dispatch_semaphore_wait(mSemaphore, DISPATCH_TIME_FOREVER); }
   void Signal() { dispatch_semaphore_signal(mSemaphore); }
-  // Waits (at most ten seconds) until all units are back, that is no frame is in flight.
+  // Waits until all units are back, that is no frame is in flight: at most ten seconds for
+  // each, where one of these small frames completes in milliseconds even under
+  // ThreadSanitizer on a busy machine, so only a frame that never completes waits that long.
   bool WaitIdle(int units)
   {
     int taken = 0;

@@ -230,7 +230,9 @@ TEST(RunLoop, RealClockFiresOnlyOnTheRunningThread)
 }
 
 // Invalidating from another thread while the timer's callback runs waits for the callback, so
-// the caller may then destroy what the callback uses.
+// the caller may then destroy what the callback uses. (The callback outlasts the call by 30 ms:
+// a busy machine that keeps this thread from looking in time can only make a wrong Invalidate
+// pass, never a right one fail.)
 TEST(RunLoop, InvalidateFromAnotherThreadWaitsForTheCallback)
 {
   RunLoop loop;
