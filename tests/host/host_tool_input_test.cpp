@@ -1084,7 +1084,7 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     const char* name;
     std::string bytes;
     int64_t stated;
-    int64_t frames; // read before the end or the fault
+    int64_t frames; // read before the end, or by the Reads before the one that fails
     std::string fault;
   };
   std::string sox = Sound(SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -1125,8 +1125,8 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     {"info-count-short.mp3",
      testsupport::ReadFileText(testsupport::SourcePath("tests/fuzz/corpus/audio_file_fuzz/info-count-short.mp3")), 0,
      0, " decodes more than the 0 frames its header states: the header does not describe the file"},
-    {"comm.aiff", Aiff(4800, 4800, 266944), 266944, 2400, " declares 266944 frames but decodes only 2400"},
-    {"cut.mp3", lame.substr(0, lame.size() / 2), 24000, 0, " declares 24000 frames but decodes only"},
+    {"comm.aiff", Aiff(4800, 4800, 266944), 266944, 2000, " declares 266944 frames but decodes only 2400"},
+    {"cut.mp3", lame.substr(0, lame.size() / 2), 24000, 8000, " declares 24000 frames but decodes only"},
   };
   for (const Case& c : cases)
   {
@@ -1138,11 +1138,9 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     EXPECT_EQ(reader->SampleRate(), 48000) << c.name;
     EXPECT_EQ(reader->StatedFrames(), c.stated) << c.name;
     const ReadToEnd read = ReadAll(*reader, 1000);
+    EXPECT_EQ(read.frames, c.frames) << c.name;
     if (c.fault.empty())
-    {
       EXPECT_EQ(read.last, 0) << c.name << ": " << read.error;
-      EXPECT_EQ(read.frames, c.frames) << c.name;
-    }
     else
     {
       EXPECT_EQ(read.last, -1) << c.name;

@@ -122,7 +122,8 @@ bool OggDecoder::Open(std::string& error)
   }
   mFrames = total;
   mChain = *first;
-  return OpenChain(mChain, mChainFrames, error);
+  std::optional<uint64_t> count;
+  return OpenChain(mChain, count, error);
 }
 
 bool OggDecoder::OpenChain(const OggChain& chain, std::optional<uint64_t>& count, std::string& error)
@@ -169,24 +170,14 @@ int64_t OggDecoder::Read(float* into, uint64_t frames, std::string& error)
   {
     const int64_t got = ReadSoundFile(mFile.get(), mStream, mPath, into, frames, error);
     if (got != 0)
-    {
-      mChainDecoded += static_cast<uint64_t>(std::max<int64_t>(got, 0));
       return got;
-    }
-    if (mChainFrames && mChainDecoded < *mChainFrames)
-    {
-      error = mPath + " declares " + std::to_string(*mChainFrames) + " frames in its Ogg stream at byte " +
-              std::to_string(mChain.start) + " but decodes only " + std::to_string(mChainDecoded) +
-              ": the file is cut short";
-      return -1;
-    }
     const std::optional<OggChain> next = OggChainAt(mIn, mChain.end);
     mFile.reset();
     if (!next)
       break;
     mChain = *next;
-    mChainDecoded = 0;
-    if (!OpenChain(mChain, mChainFrames, error))
+    std::optional<uint64_t> count;
+    if (!OpenChain(mChain, count, error))
       return -1;
   }
   return 0;

@@ -33,8 +33,8 @@ std::optional<OggChain> OggChainAt(const InputStream& in, uint64_t offset);
 
 // Decodes the chains of the Ogg file in `in` from `offset` one after another, each shown to the
 // audio library as a file of its own whole pages, in the first one's rate and channels. The
-// frames of a chain are what the library counts from its pages; each chain decodes exactly that
-// many (where the library counts them) or fails. Memory holds one chain's decoder at a time.
+// frames of a chain are what the library counts from its pages (their sum is what the reader
+// holds the file to). Memory holds one chain's decoder at a time.
 class OggDecoder
 {
 public:
@@ -53,8 +53,8 @@ public:
   int64_t Read(float* into, uint64_t frames, std::string& error);
 
 private:
-  // Opens the chain at `offset` for decoding, its count in `count` where the library gives one;
-  // false with the reason.
+  // Opens `chain` for decoding, its count in `count` where the library gives one; false with the
+  // reason.
   bool OpenChain(const OggChain& chain, std::optional<uint64_t>& count, std::string& error);
 
   std::string mPath;
@@ -63,10 +63,7 @@ private:
   int mRate = 0;
   int mChannels = 0;
   std::optional<uint64_t> mFrames;
-  // The chain being decoded, its count and the frames it has given.
-  OggChain mChain;
-  std::optional<uint64_t> mChainFrames;
-  uint64_t mChainDecoded = 0;
+  OggChain mChain; // the one being decoded
   // The library reads the stream: the file goes first.
   LibraryStream mStream;
   SoundFile mFile;
