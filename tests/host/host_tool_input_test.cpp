@@ -6,6 +6,7 @@
 // is a watched child process: its exit, whether it could end at all, and its peak memory.
 
 #include "standin/aaxhost/tool/AudioReader.h"
+#include "tests/host/ToolRunner.h"
 #include "tests/support/ChildWatch.h"
 #include "tests/support/TempDir.h"
 
@@ -16,9 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -312,16 +315,18 @@ struct SeeklessStream
   }
 };
 
-// A stereo file of `frames` frames of a tone at 48 kHz in `format`, written by the audio library.
-std::string Sound(int format, Writing how = Writing::kFile, int frames = 24000)
+// A file of `frames` frames of a tone at 48 kHz in `format` (stereo unless `channels` says
+// otherwise), written by the audio library.
+std::string Sound(int format, Writing how = Writing::kFile, int frames = 24000, int channels = 2)
 {
   SF_INFO info{};
   info.samplerate = 48000;
-  info.channels = 2;
+  info.channels = channels;
   info.format = format;
-  std::vector<float> tone(2 * static_cast<size_t>(frames));
+  const size_t width = static_cast<size_t>(channels);
+  std::vector<float> tone(width * static_cast<size_t>(frames));
   for (size_t i = 0; i < tone.size(); ++i)
-    tone[i] = 0.5f * std::sin(0.05f * static_cast<float>(i / 2) + static_cast<float>(i % 2));
+    tone[i] = 0.5f * std::sin(0.05f * static_cast<float>(i / width) + static_cast<float>(i % width));
   testsupport::TempDir dir;
   const std::string path = dir.File("sound");
   int fds[2] = {-1, -1};
@@ -459,10 +464,13 @@ std::string Ape()
   return frame(0xa0000000u) + item + frame(0x80000000u);
 }
 
-// A Lyrics3 tag of the second version: a lyrics field, its 6-digit size and "LYRICS200".
-std::string Lyrics3v2()
+// A Lyrics3 tag of the second version: a lyrics field of `lyrics`, its 6-digit size and
+// "LYRICS200".
+std::string Lyrics3v2(const std::string& lyrics = "la la la\r\nla")
 {
-  const std::string body = "LYRICSBEGININD00002" "10" "LYR00012" "la la la\r\nla";
+  char field[9];
+  std::snprintf(field, sizeof field, "LYR%05zu", lyrics.size());
+  const std::string body = "LYRICSBEGININD00002" "10" + std::string(field) + lyrics;
   char size[7];
   std::snprintf(size, sizeof size, "%06zu", body.size());
   return body + size + "LYRICS200";
@@ -470,6 +478,128 @@ std::string Lyrics3v2()
 
 // A Lyrics3 tag of the first version: text up to "LYRICSEND".
 std::string Lyrics3v1() { return "LYRICSBEGINla la la\r\nla la LYRICSEND"; }
+
+// Where each MPEG-1 layer III frame of `mp3` (frames one after another from its first byte)
+// starts, and where the last one ends.
+std::vector<size_t> FrameStarts(const std::string& mp3)
+{
+  static const int kBitRates[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+  static const int kRates[] = {44100, 48000, 32000};
+  std::vector<size_t> starts;
+  size_t at = 0;
+  while (at + 4 <= mp3.size() && static_cast<unsigned char>(mp3[at]) == 0xff)
+  {
+    starts.push_back(at);
+    const unsigned char b2 = static_cast<unsigned char>(mp3[at + 2]);
+    at += static_cast<size_t>(144000 * kBitRates[b2 >> 4 & 0xf] / kRates[b2 >> 2 & 3] + (b2 >> 1 & 1));
+  }
+  starts.push_back(at);
+  return starts;
+}
+
+// Two copies of an MP3 file joined as ffmpeg joins files ("concat:" with -c copy): the first Info
+// frame counts every frame after it, those of the second file (its Info frame included) too.
+std::string CountedJoin(const std::string& mp3)
+{
+  const size_t frames = FrameStarts(mp3).size() - 1;
+  std::string joined = mp3 + mp3;
+  Set(joined, 4 + 32 + 8, 2 * frames - 1, 4, true);
+  return joined;
+}
+
+// An Ogg page (its checksum left 0) of one packet, `packet`, that begins a stream (BOS).
+std::string OggFirstPage(const std::string& packet)
+{
+  std::string page = std::string("OggS\0\x02", 6);
+  Put(page, 0, 8, false); // granule position
+  Put(page, 1, 4, false); // serial number
+  Put(page, 0, 4, false); // sequence number
+  Put(page, 0, 4, false); // checksum
+  page += '\x01';
+  page += static_cast<char>(packet.size());
+  return page + packet;
+}
+
+// The first page of FLAC in Ogg: its mapping's header ("\x7fFLAC", version 1.0, one header
+// packet after it) and the stream's STREAMINFO block.
+std::string OggFlac() { return OggFirstPage(std::string("\x7f" "FLAC\x01\x00\x00\x01", 9) + Flac(2400, 2)); }
+
+// A stereo 8SVX file of `frames` frames of 8-bit silence at 48 kHz: its channels one after the
+// other in the BODY chunk, as the format stores them (CHAN 6, both channels).
+std::string StereoSvx(uint32_t frames)
+{
+  std::string body = "8SVXVHDR";
+  Put(body, 20, 4, true);
+  for (uint32_t field : {frames, 0u, 0u})
+    Put(body, field, 4, true);
+  Put(body, 48000, 2, true);
+  body += std::string("\x01\x00", 2); // one octave, no compression
+  Put(body, 0x10000, 4, true);         // full volume
+  body += "CHAN";
+  Put(body, 4, 4, true);
+  Put(body, 6, 4, true);
+  body += "BODY";
+  Put(body, 2 * uint64_t(frames), 4, true);
+  body += std::string(2 * size_t(frames), '\0');
+  std::string bytes = "FORM";
+  Put(bytes, body.size(), 4, true);
+  return bytes + body;
+}
+
+// A WAVE file as this tool writes one whose length it cannot know: RF64 with its ds64 chunk
+// first, the RIFF and data sizes there 2^63 - 1 and the 32-bit ones all ones, then 32-bit float
+// stereo audio of `frames` frames.
+std::string FallbackRf64(uint32_t frames)
+{
+  std::string bytes = "RF64";
+  Put(bytes, 0xffffffffu, 4, false);
+  bytes += "WAVEds64";
+  Put(bytes, 28, 4, false);
+  Put(bytes, uint64_t(INT64_MAX), 8, false); // the RIFF size
+  Put(bytes, uint64_t(INT64_MAX), 8, false); // the data size
+  Put(bytes, 0, 8, false);                   // the sample count
+  Put(bytes, 0, 4, false);                   // no table
+  bytes += "fmt ";
+  for (const auto& [value, count] : {std::pair<uint32_t, int>{18, 4}, {3, 2}, {2, 2}, {48000, 4}, {384000, 4}, {8, 2},
+                                    {32, 2}, {0, 2}})
+    Put(bytes, value, count, false);
+  bytes += "fact";
+  Put(bytes, 4, 4, false);
+  Put(bytes, 0xffffffffu, 4, false);
+  bytes += "data";
+  Put(bytes, 0xffffffffu, 4, false);
+  std::string audio;
+  for (uint32_t i = 0; i < 2 * frames; ++i)
+  {
+    const float sample = 0.25f * std::sin(0.01f * static_cast<float>(i));
+    uint32_t bits = 0;
+    std::memcpy(&bits, &sample, 4);
+    Put(audio, bits, 4, false);
+  }
+  return bytes + audio;
+}
+
+// sox's sizes writing a WAVE file to a pipe: the RIFF size and the data chunk's `marker` bytes.
+std::function<void(std::string&)> SoxWave(uint32_t marker)
+{
+  return [marker](std::string& b) {
+    const size_t data = At(b, "data");
+    Set(b, 4, data + 8 - 8 + marker, 4, false);
+    Set(b, data + 4, marker, 4, false);
+  };
+}
+
+// The same writing AIFF: `marker` bytes of sound (the SSND size 8 more), and the frames they hold
+// of `block` bytes each in the COMM chunk.
+std::function<void(std::string&)> SoxAiff(uint32_t marker, uint32_t block)
+{
+  return [marker, block](std::string& b) {
+    const size_t ssnd = At(b, "SSND");
+    Set(b, 4, ssnd + 16 - 8 + marker, 4, true);
+    Set(b, At(b, "COMM") + 10, marker / block, 4, true);
+    Set(b, ssnd + 4, marker + 8, 4, true);
+  };
+}
 
 // The bytes written as hexadecimal digits in `hex`.
 std::string FromHex(const std::string& hex)
@@ -530,6 +660,8 @@ TEST(HostToolInputTest, HostileAudioInputsAreRefusedQuicklyWithinBoundedMemory)
     return frames.substr(0, 4179) + gap + frames.substr(4179);
   };
   const std::string damagedAt = " is damaged at byte 4179: no MPEG frame starts where the one before ends";
+  const std::string vorbis = Sound(SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+  const std::string opus = Sound(SF_FORMAT_OGG | SF_FORMAT_OPUS);
   // The first two samples of a file's audio made loud and positive: each of their bytes printable.
   const auto printable = [](std::string& b) { b.replace(At(b, "data") + 8, 4, "AABB"); };
   const auto sox = [](std::string& b) { // sox's sizes writing WAVE to a pipe
@@ -695,16 +827,17 @@ TEST(HostToolInputTest, HostileAudioInputsAreRefusedQuicklyWithinBoundedMemory)
     {"cut-pipe.w64", sound(SF_FORMAT_W64 | SF_FORMAT_PCM_16, [](std::string& b) { b.pop_back(); }, Writing::kSeekless),
      0, sound24000 + toneLevels},
     // MPEG audio read by the tool itself: a sample rate that changes within the stream; an Xing
-    // frame whose count leaves no frame after the encoder's delay and padding (declaring none),
-    // or is 0 (declaring nothing); behind an ID3v2.4 tag with its footer (or with a footer flagged
-    // and left out, before a lone frame), two ID3v2 tags, or 1000 bytes of junk or zeros (but not
-    // before only two frames, nor after 64 KiB of junk); MPEG layer II in a WAVE file
-    // (whole, and as ffmpeg writes it to a pipe); layer III in RF64; BW64 as RF64.
+    // frame whose count falls short of the frames after it (no count of them: they are the
+    // file's, trimmed by its encoder's delay and padding), or is 0 (declaring nothing); behind an
+    // ID3v2.4 tag with its footer (or with a footer flagged and left out, before a lone frame),
+    // two ID3v2 tags, or 1000 bytes of junk or zeros (but not before only two frames, nor after
+    // 64 KiB of junk); MPEG layer II in a WAVE file (whole, and as ffmpeg writes it to a pipe);
+    // layer III in RF64; BW64 as RF64.
     {"rates.mp3", bytes(lame + Mp3(10, std::nullopt)), 3,
      " changes its sample rate within the stream at byte " + std::to_string(lame.size()) +
        ", from 48000 Hz to 44100 Hz"},
     {"count.mp3", bytes(std::string(lame).replace(4 + 32 + 8, 4, std::string("\0\0\0\1", 4))), 0,
-     "rendered: 24192 frames"},
+     "rendered: 24000 frames"},
     {"zero-count.mp3", bytes(Mp3(5, 0)), 0, "rendered: 4608 frames"},
     {"footer.mp3", bytes(Id3v2(1000, 4, 0x10) + lame), 0, sound24000},
     {"no-footer.mp3", bytes(Id3v2(100, 4, 0x10).substr(0, 110) + Mp3(1, std::nullopt)), 3,
@@ -771,6 +904,33 @@ TEST(HostToolInputTest, HostileAudioInputsAreRefusedQuicklyWithinBoundedMemory)
     // Bytes between two parts that are no whole tag are damage.
     {"joined-cut-tag.mp3", bytes(lame + Id3v1().substr(0, 100) + lame), 3,
      " is damaged at byte " + std::to_string(lame.size()) + ": no MPEG frame starts where the one before ends"},
+    // ffmpeg's join of two tagged MP3 files of 12,000 frames: its first Info frame counts the
+    // frames of both, so it is no count of the first part once the second begins; each part is
+    // trimmed by its own Info frame (the first one's padding, which the join rewrites to 0, leaves
+    // the 1,248 frames of the first file's padding less the decoder's delay of 529: 719 more than
+    // the 24,000 of the files' own join). The same made here from the audio library's MP3 files,
+    // each part's padding kept. A part cut at a frame boundary before a whole one is cut short; a
+    // Lyrics3 tag between parts whose sizes hold nines is a tag.
+    {"ffmpeg-join.mp3", bytes(testsupport::ReadFileText(HOST_TEST_DATA "/concat.mp3")), 0,
+     "rendered: 24719 frames"},
+    {"counted-join.mp3", bytes(CountedJoin(lame)), 0, "rendered: 48000 frames"},
+    {"cut-part.mp3", bytes(lame.substr(0, FrameStarts(lame)[10]) + lame), 3,
+     " declares 24000 frames but decodes only 9263: the file is cut short"},
+    {"joined-nines.mp3", bytes(lame + Lyrics3v2(std::string(90, '9')) + lame), 0, "rendered: 48000 frames"},
+    // sox's WAVE and AIFF written to a pipe at 24 bits: its marker of data bytes rounded down to
+    // whole frames of 6 bytes.
+    {"sox24.wav", sound(SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, SoxWave(0x7fffeffcu)), 0, sound24000 + toneLevels},
+    {"sox24.aiff", sound(SF_FORMAT_AIFF | SF_FORMAT_PCM_24, SoxAiff(0x7efffffcu, 6)), 0, sound24000 + toneLevels},
+    // Chained Ogg streams (files joined end to end) give every chain, in Vorbis and in Opus;
+    // chains whose channels differ, FLAC in Ogg and a stereo 8SVX file (its channels one after
+    // the other) are refused, each saying why.
+    {"chained.ogg", bytes(vorbis + vorbis), 0, "rendered: 48000 frames"},
+    {"chained.opus", bytes(opus + opus), 0, "rendered: 48000 frames"},
+    {"mixed.ogg", bytes(vorbis + Sound(SF_FORMAT_OGG | SF_FORMAT_VORBIS, Writing::kFile, 24000, 1)), 3,
+     " changes from 2 channels to 1 at byte " + std::to_string(vorbis.size()) + ", where a chained Ogg stream starts"},
+    {"flac.ogg", bytes(OggFlac()), 3, " holds FLAC in an Ogg stream, which the audio library cannot decode"},
+    {"stereo.8svx", bytes(StereoSvx(2400)), 3,
+     " is a stereo 8SVX file, whose channels (stored one after the other) the audio library reads as interleaved"},
     // An AIFF file whose COMM chunk follows its sound data; WAVE, AIFF and AU files behind an
     // ID3v2 tag, each read as the container it is.
     {"late-comm.aiff", sound(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, [](std::string& b) {
@@ -857,9 +1017,12 @@ ReadToEnd ReadAll(aaxhost::AudioReader& reader, int64_t block)
   }
 }
 
-// The block reader on its own: a header's exact count is stated at the opening and read to the
-// frame; where only reading can tell (a placeholder size, joined MP3 files, a header whose count
-// the data do not bear out) none is; a fault found only at the end (fewer frames than the header states) fails the
+// The block reader on its own: the length of every input is known at its opening and stated (a
+// header's exact count; the data of a placeholder size, sox's rounded down to whole frames or the
+// tool's own fallback output, from the file's size; an MPEG stream's from a scan of its frames,
+// each joined part by its own Info frame; an Ogg stream's from its pages, every chain's), but for
+// compressed audio under a placeholder size, and read to the frame; a fault found only at the end
+// (fewer frames than stated), or audio past the count in the last block a read decodes, fails the
 // Read there, and the reader stays failed.
 TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
 {
@@ -870,24 +1033,49 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     const char* name;
     std::string bytes;
     int64_t stated;
-    int64_t frames; // read before the end or the fault
+    int64_t frames; // read before the end, or by the Reads before the one that fails
     std::string fault;
   };
   std::string sox = Sound(SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  Set(sox, At(sox, "data") + 4, 0x7ffff000u, 4, false);
+  SoxWave(0x7ffff000u)(sox);
+  // sox's marker rounded down to whole blocks: 24-bit stereo and mono, 16-bit of 6 channels,
+  // GSM 6.10 (blocks of 65 bytes); AIFF's at 24-bit stereo.
+  const auto soxWave = [](int format, uint32_t marker, int channels) {
+    std::string bytes = Sound(format, Writing::kFile, 24000, channels);
+    SoxWave(marker)(bytes);
+    return bytes;
+  };
+  std::string soxAiff = Sound(SF_FORMAT_AIFF | SF_FORMAT_PCM_24);
+  SoxAiff(0x7efffffcu, 6)(soxAiff);
+  const std::string vorbis = Sound(SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+  const std::string piped = Sound(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, Writing::kPipe);
   const Case cases[] = {
     {"whole.wav", Sound(SF_FORMAT_WAV | SF_FORMAT_PCM_16), 24000, 24000, ""},
     {"whole.flac", Sound(SF_FORMAT_FLAC | SF_FORMAT_PCM_16), 24000, 24000, ""},
-    {"sox.wav", sox, -1, 24000, ""},
+    {"sox.wav", sox, 24000, 24000, ""},
+    {"sox24.wav", soxWave(SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 0x7fffeffcu, 2), 24000, 24000, ""},
+    {"sox24-mono.wav", soxWave(SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 0x7fffefffu, 1), 24000, 24000, ""},
+    {"sox16x6.wav", soxWave(SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 0x7fffeffcu, 6), 24000, 24000, ""},
+    {"sox-gsm.wav", soxWave(SF_FORMAT_WAV | SF_FORMAT_GSM610, 0x7fffefc2u, 1), -1, 24320, ""}, // whole blocks
+    {"sox24.aiff", soxAiff, 24000, 24000, ""},
+    {"fallback.rf64", FallbackRf64(2400), 2400, 2400, ""},
+    {"whole.ogg", vorbis, 24000, 24000, ""},
+    {"chained.ogg", vorbis + vorbis, 48000, 48000, ""},
     {"whole.mp3", lame, 24000, 24000, ""},
-    {"joined.mp3", lame + lame, -1, 48000, ""},
+    {"piped.mp3", piped, 25344, 25344, ""},
+    {"joined.mp3", lame + lame, 48000, 48000, ""},
     // An Xing frame whose count libmpg123 does not take (its other fields disagree with the file):
     // decoded as audio, so the count is not the file's.
     {"xing-disagrees.mp3",
-     testsupport::ReadFileText(testsupport::SourcePath("tests/fuzz/corpus/audio_file_fuzz/xing-disagrees.mp3")), -1,
+     testsupport::ReadFileText(testsupport::SourcePath("tests/fuzz/corpus/audio_file_fuzz/xing-disagrees.mp3")), 5760,
      5760, ""},
-    {"comm.aiff", Aiff(4800, 4800, 266944), -1, 2400, " declares 266944 frames but decodes only 2400"},
-    {"cut.mp3", lame.substr(0, lame.size() / 2), -1, 0, " declares 24000 frames but decodes only"},
+    // An Info frame that counts every frame after it, its encoder's delay and padding leaving none,
+    // before frames that libmpg123 decodes to audio all the same.
+    {"info-count-short.mp3",
+     testsupport::ReadFileText(testsupport::SourcePath("tests/fuzz/corpus/audio_file_fuzz/info-count-short.mp3")), 0,
+     0, " decodes more than the 0 frames its header states: the header does not describe the file"},
+    {"comm.aiff", Aiff(4800, 4800, 266944), 266944, 2000, " declares 266944 frames but decodes only 2400"},
+    {"cut.mp3", lame.substr(0, lame.size() / 2), 24000, 8000, " declares 24000 frames but decodes only"},
   };
   for (const Case& c : cases)
   {
@@ -899,11 +1087,9 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     EXPECT_EQ(reader->SampleRate(), 48000) << c.name;
     EXPECT_EQ(reader->StatedFrames(), c.stated) << c.name;
     const ReadToEnd read = ReadAll(*reader, 1000);
+    EXPECT_EQ(read.frames, c.frames) << c.name;
     if (c.fault.empty())
-    {
       EXPECT_EQ(read.last, 0) << c.name << ": " << read.error;
-      EXPECT_EQ(read.frames, c.frames) << c.name;
-    }
     else
     {
       EXPECT_EQ(read.last, -1) << c.name;
@@ -917,25 +1103,97 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
   }
 }
 
-// A file cut while it is read (after its opening) fails the Read that finds the cut, saying how
-// many of the frames its header states it decoded.
-TEST(HostToolInputTest, AFileCutWhileItIsReadFailsTheRead)
+// Files of every kind whose length a reader knows at its opening: a header's exact count, a
+// placeholder size (sox's WAVE, AU's own "unknown") from the file's size, an MP3 stream without
+// a count from its frames, Ogg pages. Long enough that a reader has not read them whole when it
+// opens them.
+struct SizedInput
+{
+  const char* name;
+  std::string bytes;
+};
+std::vector<SizedInput> InputsOfEveryLength(int frames)
+{
+  std::string soxWave = Sound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, Writing::kFile, frames);
+  SoxWave(0x7ffff000u)(soxWave);
+  std::string au = Sound(SF_FORMAT_AU | SF_FORMAT_PCM_16, Writing::kFile, frames);
+  Set(au, 8, 0xffffffffu, 4, true);
+  return {
+    {"whole.wav", Sound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, Writing::kFile, frames)},
+    {"whole.flac", Sound(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, Writing::kFile, frames)},
+    {"sox.wav", soxWave},
+    {"piped.au", au},
+    {"piped.mp3", Sound(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, Writing::kPipe, frames)},
+    {"whole.ogg", Sound(SF_FORMAT_OGG | SF_FORMAT_VORBIS, Writing::kFile, frames)},
+  };
+}
+
+// What a reader's fault says of a file cut while it was read, after it was opened with `held`
+// bytes (the place where a read found the end follows).
+std::string CutWhileRead(const std::string& path, size_t held)
+{
+  return path + " was cut short while it was read: it held " + std::to_string(held) +
+         " bytes when it was opened, but a read found its end at byte ";
+}
+
+// The length of a file is what it held when it was opened, in every format: a file cut to half
+// after its opening fails the Read that finds the cut, saying so; one that grows to twice its
+// length after its opening gives the frames it held then, and no more.
+TEST(HostToolInputTest, AFileCutWhileItIsReadFailsTheReadAndOneThatGrowsGivesWhatItHeld)
 {
   testsupport::TempDir dir;
-  for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_FLAC | SF_FORMAT_PCM_16})
+  for (const SizedInput& input : InputsOfEveryLength(960000))
   {
-    const std::string path = dir.File("cut");
-    const std::string bytes = Sound(format, Writing::kFile, 240000);
-    WriteFile(path, bytes);
+    const std::string path = dir.File(input.name);
+    WriteFile(path, input.bytes);
     std::string error;
-    const std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
-    ASSERT_NE(reader, nullptr) << error;
-    ASSERT_EQ(reader->StatedFrames(), 240000);
-    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(bytes.size() / 2)), 0);
-    const ReadToEnd read = ReadAll(*reader, 4096);
-    EXPECT_EQ(read.last, -1) << format;
-    EXPECT_NE(read.error.find(path + " declares 240000 frames but decodes only "), std::string::npos) << read.error;
-    EXPECT_LT(read.frames, 240000) << format;
+    std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
+    ASSERT_NE(reader, nullptr) << input.name << ": " << error;
+    const int64_t stated = reader->StatedFrames();
+    EXPECT_GE(stated, 960000) << input.name;
+    const size_t half = input.bytes.size() / 2;
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(half)), 0);
+    const ReadToEnd cut = ReadAll(*reader, 4096);
+    EXPECT_EQ(cut.last, -1) << input.name;
+    EXPECT_NE(cut.error.find(CutWhileRead(path, input.bytes.size())), std::string::npos)
+      << input.name << ": " << cut.error;
+    EXPECT_LT(cut.frames, stated) << input.name;
+
+    WriteFile(path, input.bytes);
+    reader = aaxhost::OpenAudioReader(path, error);
+    ASSERT_NE(reader, nullptr) << input.name << ": " << error;
+    EXPECT_EQ(reader->StatedFrames(), stated) << input.name;
+    std::ofstream(path, std::ios::binary | std::ios::app) << input.bytes;
+    const ReadToEnd grown = ReadAll(*reader, 4096);
+    EXPECT_EQ(grown.last, 0) << input.name << ": " << grown.error;
+    EXPECT_EQ(grown.frames, stated) << input.name;
+  }
+}
+
+// The same through aaxhost: an input cut to half by the time the render's reader thread reads
+// past its middle fails the render with the reason (exit 3), and the old output stays.
+TEST(HostToolInputTest, AnInputCutWhileItRendersFailsTheRenderAndKeepsTheOldOutput)
+{
+  testsupport::TempDir dir;
+  const std::string output = dir.File("out.wav");
+  for (const SizedInput& input : InputsOfEveryLength(960000))
+  {
+    const std::string path = dir.File(input.name);
+    WriteFile(path, input.bytes);
+    WriteFile(output, "the old output");
+    char realPath[PATH_MAX];
+    ASSERT_NE(realpath(path.c_str(), realPath), nullptr);
+    const std::string environment = "LD_PRELOAD=" + hosttest::Quoted(HOSTTEST_CUT_INPUT_LIBRARY) +
+                                    " HOSTTEST_CUT_FILE=" + hosttest::Quoted(realPath) +
+                                    " HOSTTEST_CUT_AT=" + std::to_string(input.bytes.size() / 2) +
+                                    " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
+    const hosttest::ToolRun run = hosttest::RunAaxhost(
+      "render " + hosttest::Quoted(HOSTTEST_BUNDLE) + " " + hosttest::Quoted(path) + " " + hosttest::Quoted(output),
+      environment);
+    EXPECT_EQ(run.exitCode, 3) << input.name << "\n" << run.output;
+    EXPECT_NE(run.output.find("error: " + CutWhileRead(path, input.bytes.size())), std::string::npos)
+      << input.name << "\n" << run.output;
+    EXPECT_TRUE(testsupport::ReadFileText(output) == "the old output") << input.name;
   }
 }
 

@@ -1,17 +1,28 @@
 // What an input file holds, and so what the reader refuses, follows one rule. ContainerDataOf
 // (ContainerHeader.h) finds where a container's audio data lie and what its header states of
-// their size; ExpectedOf and the MPEG scan (MpegInput.h) find what a stream states of itself; the
-// reader holds the file to it as it decodes.
+// their size; FlacExpected, the Ogg walk (OggInput.h) and the MPEG measure (MpegInput.h) find
+// what a stream states of itself; the reader holds the file to it as it decodes.
+// - The file's length is the one it had when it was opened. Every read stays within it, and a
+//   read that fails, or ends before it (the file cut meanwhile), is a fault of the file, whichever
+//   decoder made it and whatever that decoder took it for (InputReads, InputBytes.h): the Read
+//   that follows it fails with the place of the cut. A file that grows meanwhile gives what it
+//   held at its opening; a file cut before it was opened gives what it holds, as long as it
+//   declares no more.
 // - Declared is what a header states exactly and the reader has read itself: the byte size of
 //   the audio data of a WAVE (RIFF, RIFX; RF64 and BW64 by their ds64 chunk, or by the data
 //   chunk's own size where the ds64 chunk leaves 0 and the data chunk states one), AIFF or AIFC,
 //   AU, Wave64 or CAF file, compared with the bytes the file holds from the data's start to its
 //   end; the frame count of a FLAC stream's STREAMINFO block when it is not 0, and of an AIFF
 //   file's COMM chunk; and for MPEG audio the count of frames each part's Xing or Info frame
-//   states (not 0), less the encoder's delay and padding as the decoder takes them off (0 when
-//   they leave nothing).
-// - The audio library's own count is never taken as declared: it may only estimate (MPEG audio
-//   without an Xing or Info frame) or not know (Ogg, or a count the decoder cannot make).
+//   states where it counts the part's frames or more, less the encoder's delay and padding as
+//   the decoder takes them off (0 when they leave nothing).
+// - The frames every file holds are known when it is opened (StatedFrames), and the reader gives
+//   exactly that many or fails: a count declared; for plain samples, those of the data the reader
+//   takes (a placeholder's to the end of the file); for MPEG audio, each part's as its own Info
+//   frame gives them, or its frames' samples where it states no count it holds (MpegInput.h);
+//   for Ogg, each chain's as the audio library counts them from the granule positions of its
+//   pages. Only compressed samples in a container of a placeholder size, and a FLAC stream whose
+//   STREAMINFO block leaves its total 0, are known only by reading them to the end.
 // - A placeholder (see ContainerHeader.cpp) is a size that a writer could not seek back to fill
 //   in. It declares nothing: the data run to the end of the file, and the library is handed the
 //   header with the size to the end in its place.
@@ -28,10 +39,14 @@
 //   APE, Lyrics3) are passed over and any other bytes mean the stream is damaged there; its
 //   sample rate may not change; each Xing or Info frame after the first starts a part of its
 //   own, as files joined end to end. An MPEG stream is one whose first bytes (after an ID3v2
-//   tag, if any) begin a frame, one with an ID3v2 tag before anything but a FLAC stream or a
-//   container, or one in which three whole frames follow one another after at most 64 KiB
-//   (65,536 bytes) that are none (all found before the audio library is asked, which sees a
-//   tagged FLAC stream without its tag), or that the library opens as one.
+//   tag, if any) begin a frame, one with an ID3v2 tag before anything but a FLAC stream, an Ogg
+//   page or a container, or one in which three whole frames follow one another after at most
+//   64 KiB (65,536 bytes) that are none (all found before the audio library is asked, which sees
+//   a tagged FLAC stream without its tag), or that the library opens as one.
+// - An Ogg file (its first bytes, after an ID3v2 tag, if any, begin an Ogg page) is read chain by
+//   chain (streams joined end to end), the library shown each chain's whole pages as a file of
+//   its own; its chains share their rate and channels. FLAC in Ogg, which the library cannot
+//   decode, is refused saying so.
 // - ID3v2 tags before a container are passed over: the container is read as it stands after
 //   them.
 // - A file gives every frame it holds, of any length, read block by block in memory that does
@@ -39,13 +54,17 @@
 //   included), or decodes no frame while it holds bytes that should be audio and declares no
 //   frame count: a container's audio data, a FLAC stream's frames, Ogg pages that carry audio
 //   (a granule position past 0) or that its end cuts, MPEG frames. What shows only at the end
-//   (fewer frames decoded than declared) fails the read there.
+//   (fewer frames decoded than declared) fails the read there. A stereo 8SVX file, whose
+//   channels the library reads as interleaved where the file stores them one after the other,
+//   is refused saying so.
 #include "standin/aaxhost/tool/AudioReader.h"
 
 #include "standin/aaxhost/tool/ContainerHeader.h"
 #include "standin/aaxhost/tool/InputBytes.h"
 #include "standin/aaxhost/tool/InputFile.h"
+#include "standin/aaxhost/tool/LibraryInput.h"
 #include "standin/aaxhost/tool/MpegInput.h"
+#include "standin/aaxhost/tool/OggInput.h"
 
 #include <sndfile.h>
 
@@ -69,71 +88,6 @@ constexpr size_t kBlockSamples = 65536;
 // included), that make a file of no container MPEG audio, whatever it starts with.
 constexpr uint64_t kGuessedMpegFrames = 3;
 constexpr uint64_t kGuessedMpegJunk = 65536;
-
-// An input file as the audio library reads it: the runs `segments` of its bytes one after
-// another, with each patch's field (at its place in the file) holding its value.
-struct LibraryStream
-{
-  const InputStream* in = nullptr;
-  std::vector<Segment> segments;
-  std::vector<Patch> patches;
-  sf_count_t position = 0;
-
-  sf_count_t Size() const
-  {
-    uint64_t size = 0;
-    for (const Segment& segment : segments)
-      size += segment.size;
-    return static_cast<sf_count_t>(size);
-  }
-
-  static LibraryStream& Of(void* user) { return *static_cast<LibraryStream*>(user); }
-  static sf_count_t Length(void* user) { return Of(user).Size(); }
-  static sf_count_t Seek(sf_count_t offset, int whence, void* user)
-  {
-    LibraryStream& stream = Of(user);
-    return SeekWithin(stream.position, stream.Size(), offset, whence);
-  }
-  static sf_count_t Read(void* into, sf_count_t count, void* user)
-  {
-    LibraryStream& stream = Of(user);
-    sf_count_t got = 0;
-    while (got < count && stream.position < stream.Size())
-    {
-      // The segment the stream stands in, where that is in the file, and how much of it follows.
-      uint64_t at = static_cast<uint64_t>(stream.position);
-      size_t i = 0;
-      while (at >= stream.segments[i].size)
-        at -= stream.segments[i++].size;
-      const uint64_t from = stream.segments[i].from + at;
-      const uint64_t run = stream.segments[i].size - at;
-      unsigned char* const to = static_cast<unsigned char*>(into) + got;
-      const sf_count_t n = stream.in->ReadAt(static_cast<sf_count_t>(from), to,
-                                             static_cast<sf_count_t>(std::min<uint64_t>(run, uint64_t(count - got))));
-      if (n <= 0)
-        break;
-      for (const Patch& patch : stream.patches)
-        for (unsigned b = 0; b < patch.field.width; ++b)
-        {
-          const uint64_t byte = patch.field.offset + b;
-          if (byte >= from && byte < from + static_cast<uint64_t>(n))
-            to[byte - from] = patch.field.Byte(patch.value, b);
-        }
-      got += n;
-      stream.position += n;
-    }
-    return got;
-  }
-  static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
-  static sf_count_t Tell(void* user) { return Of(user).position; }
-};
-
-// Closes the audio library's file when it goes.
-struct SoundFileCloser
-{
-  void operator()(SNDFILE* file) const { sf_close(file); }
-};
-using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
 
 // What a stream states of itself: the frame count a header declares, and the bytes that should
 // hold audio where it declares none.
@@ -174,36 +128,6 @@ Expected FlacExpected(const InputStream& in, uint64_t offset)
   return expected;
 }
 
-// The bytes of an Ogg stream's pages that carry audio, those whose granule position is past 0
-// (the headers' pages have 0, and so has an empty stream's last page), and of a page that the
-// file's end cuts. Bytes after the last page that begin none are no audio.
-uint64_t OggAudioBytes(const InputStream& in)
-{
-  uint64_t audio = 0;
-  uint64_t offset = 0;
-  // A page's header: "OggS", version, flags, granule position, serial number, sequence number,
-  // checksum and the count of its segments, whose sizes follow.
-  unsigned char header[27];
-  unsigned char segments[255];
-  for (;;)
-  {
-    const sf_count_t got = in.ReadAt(static_cast<sf_count_t>(offset), header, sizeof header);
-    if (got < 4 || std::memcmp(header, "OggS", 4) != 0)
-      return audio;
-    if (got < static_cast<sf_count_t>(sizeof header) ||
-        in.ReadAt(static_cast<sf_count_t>(offset + sizeof header), segments, header[26]) != header[26])
-      return audio + HeldFrom(in, offset);
-    uint64_t size = sizeof header + header[26];
-    for (unsigned i = 0; i < header[26]; ++i)
-      size += segments[i];
-    if (size > HeldFrom(in, offset))
-      return audio + HeldFrom(in, offset);
-    if (LittleEndian64(header + 6) != 0)
-      audio += size;
-    offset += size;
-  }
-}
-
 // Whether the bytes at `offset` begin a FLAC stream.
 bool BeginsFlac(const InputStream& in, uint64_t offset)
 {
@@ -212,14 +136,17 @@ bool BeginsFlac(const InputStream& in, uint64_t offset)
          std::memcmp(marker, "fLaC", 4) == 0;
 }
 
-// Whether `frames` decoded frames are what a file states: not fewer than it declares, and not
-// none while it declares nothing and holds bytes that should be audio. False with the reason.
-bool HoldsWhatItStates(const std::string& path, uint64_t frames, const Expected& expected, std::string& error)
+// Whether `frames` decoded frames are what a file states: not fewer than it declares, or than
+// were known at its opening where it declares none (`stated`, or -1), and not none while it
+// declares nothing and holds bytes that should be audio. False with the reason.
+bool HoldsWhatItStates(const std::string& path, uint64_t frames, const Expected& expected, int64_t stated,
+                       std::string& error)
 {
-  if (expected.frames && frames < *expected.frames)
+  const uint64_t count = expected.frames.value_or(stated < 0 ? 0 : static_cast<uint64_t>(stated));
+  if (frames < count)
   {
-    error = path + " declares " + std::to_string(*expected.frames) + " frames but decodes only " +
-            std::to_string(frames) + ": the file is cut short";
+    error = path + " declares " + std::to_string(count) + " frames but decodes only " + std::to_string(frames) +
+            ": the file is cut short";
     return false;
   }
   if (!expected.frames && frames == 0 && expected.audioBytes > 0)
@@ -243,10 +170,26 @@ public:
   {
     mStream.fd = mFile.Descriptor();
     mStream.length = static_cast<sf_count_t>(mFile.Size());
-    mStream.cache = &mCache;
+    mStream.reads = &mReads;
   }
 
-  bool Open(std::string& error);
+  // Opens the file's decoder, then finds the frames the file holds known; false with the reason.
+  bool Open(std::string& error)
+  {
+    // A read that met a fault while the file was opened is the reason it cannot be.
+    if (!OpenInput(error))
+    {
+      Faulted(error);
+      return false;
+    }
+    // A count the file declares is the one it states.
+    if (mStatedFrames < 0 && mExpected.frames)
+      mStatedFrames = static_cast<int64_t>(std::min<uint64_t>(*mExpected.frames, INT64_MAX));
+    // A file known to decode no frame from what should be audio is refused at once.
+    if (mStatedFrames == 0 && !HoldsWhatItStates(mPath, 0, mExpected, 0, error))
+      return false;
+    return !Faulted(error);
+  }
 
   int64_t Read(float* const* channels, int64_t frames, std::string& error) override
   {
@@ -276,12 +219,14 @@ private:
       const uint64_t wanted = std::min<uint64_t>(static_cast<uint64_t>(frames - total), mBlockFrames);
       std::string why;
       const int64_t got = mDecode(mBlock.data(), wanted, why);
+      if (Faulted(why))
+        return Fail(why, error);
       if (got < 0 || static_cast<uint64_t>(got) > wanted)
         return Fail(why.empty() ? "cannot decode " + mPath : why, error);
       if (got == 0)
       {
         mEnded = true;
-        if (!HoldsWhatItStates(mPath, mFrames, mExpected, why))
+        if (!HoldsWhatItStates(mPath, mFrames, mExpected, mStatedFrames, why))
           return Fail(why, error);
         break;
       }
@@ -304,6 +249,15 @@ private:
     return total;
   }
 
+  // Whether a read of the file has met a fault (see InputReads), with its reason in `why`.
+  bool Faulted(std::string& why) const
+  {
+    const std::string fault = mReads.Fault(mPath, mFile.Size());
+    if (fault.empty())
+      return false;
+    why = fault;
+    return true;
+  }
   int64_t Fail(const std::string& why, std::string& error)
   {
     mFault = why;
@@ -313,19 +267,22 @@ private:
   }
   // Takes the decoder's rate and channels; false with the reason when they are unusable.
   bool Take(long rate, long channels, std::string& error);
+  bool OpenInput(std::string& error);
   bool OpenMpeg(const InputStream& in, const MpegFrames& frames, std::string& error);
+  bool OpenOgg(const InputStream& in, uint64_t offset, std::string& error);
   bool OpenLibrary(const InputStream& in, const std::optional<ContainerData>& data, uint64_t dataStart,
                    uint64_t dataEnd, std::string& error);
 
   std::string mPath;
   plug::RegularFile mFile;
-  ReadCache mCache;
+  InputReads mReads;
   InputStream mStream;
   InputStream mInput; // the bytes read: the file's, or those after ID3v2 tags before a container
   // The decoders read the stream and the file: they go first.
   LibraryStream mLibraryStream;
   SoundFile mSoundFile;
   std::unique_ptr<MpegDecoder> mMpeg;
+  std::unique_ptr<OggDecoder> mOgg;
   BlockDecoder mDecode;
   Expected mExpected;
   std::vector<float> mBlock;
@@ -355,7 +312,7 @@ bool InputReader::OpenMpeg(const InputStream& in, const MpegFrames& frames, std:
   if (!mMpeg->Open(error) || !Take(mMpeg->Rate(), mMpeg->Channels(), error))
     return false;
   if (mMpeg->StatedFrames())
-    mStatedFrames = static_cast<int64_t>(*mMpeg->StatedFrames());
+    mStatedFrames = static_cast<int64_t>(std::min<uint64_t>(*mMpeg->StatedFrames(), INT64_MAX));
   // Each part's count is held by the decoder itself.
   MpegDecoder* const mpeg = mMpeg.get();
   mDecode = [mpeg](float* into, uint64_t frames, std::string& why) { return mpeg->Read(into, frames, why); };
@@ -364,65 +321,69 @@ bool InputReader::OpenMpeg(const InputStream& in, const MpegFrames& frames, std:
 
 // The audio library reads `in` as the segments set, under what it states: a container's data
 // bytes (and an AIFF COMM chunk's count of plain samples, unless the sound's size is a
-// placeholder, for then the writer's count stands in too), a FLAC stream's, and an Ogg stream's
-// audio pages. The library's own count is taken only where the data's declared size gives it.
+// placeholder, for then the writer's count stands in too), a FLAC stream's. The library's own
+// count is taken only for plain samples in a container, where the size of the data the reader
+// takes gives it.
 bool InputReader::OpenLibrary(const InputStream& in, const std::optional<ContainerData>& data, uint64_t dataStart,
                               uint64_t dataEnd, std::string& error)
 {
   mLibraryStream.in = &in;
-  SF_VIRTUAL_IO io = {&LibraryStream::Length, &LibraryStream::Seek, &LibraryStream::Read, &LibraryStream::Write,
-                      &LibraryStream::Tell};
-  SF_INFO info = SF_INFO();
-  mSoundFile.reset(sf_open_virtual(&io, SFM_READ, &info, &mLibraryStream));
+  SF_INFO info;
+  mSoundFile = OpenSoundFile(mLibraryStream, mPath, info, error);
   if (!mSoundFile)
-  {
-    error = "cannot read " + mPath + ": " + sf_strerror(nullptr);
     return false;
-  }
   if (info.frames < 0 || !Take(info.samplerate, info.channels, error))
   {
     error = "unusable audio file " + mPath;
     return false;
   }
-  if (!data && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
+  const int type = info.format & SF_FORMAT_TYPEMASK;
+  if (!data && type == SF_FORMAT_MPEG)
   {
     // MPEG audio the library found where the reader's own checks did not: read by the reader.
     mSoundFile.reset();
     return OpenMpeg(in, ScanMpeg(in, dataStart, dataEnd), error);
   }
+  if (type == SF_FORMAT_SVX && info.channels > 1)
+  {
+    error = mPath + " is a stereo 8SVX file, whose channels (stored one after the other) the audio library reads "
+                    "as interleaved";
+    return false;
+  }
   const int subformat = info.format & SF_FORMAT_SUBMASK;
   mExpected.audioBytes = data ? dataEnd - dataStart : 0;
-  switch (info.format & SF_FORMAT_TYPEMASK)
-  {
-  case SF_FORMAT_FLAC:
+  if (type == SF_FORMAT_FLAC)
     mExpected = FlacExpected(in, dataStart);
-    break;
-  case SF_FORMAT_OGG:
-    mExpected.audioBytes = OggAudioBytes(in);
-    break;
-  case SF_FORMAT_AIFF:
-    if (data && data->kind == ContainerData::kDeclared)
-      mExpected.frames = AiffCommFrames(in, subformat);
-    break;
-  default:
-    break;
-  }
-  if (mExpected.frames && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
-    mStatedFrames = static_cast<int64_t>(std::min<uint64_t>(*mExpected.frames, INT64_MAX));
-  else if (data && data->kind == ContainerData::kDeclared && PlainSamples(subformat) &&
-           (!mExpected.frames || *mExpected.frames == static_cast<uint64_t>(info.frames)))
+  else if (type == SF_FORMAT_AIFF && data && data->kind == ContainerData::kDeclared)
+    mExpected.frames = AiffCommFrames(in, subformat);
+  if (data && PlainSamples(subformat) && !mExpected.frames)
+  {
     mStatedFrames = info.frames;
-  // A count the header states exactly is one the file must decode.
-  if (mStatedFrames >= 0 && !mExpected.frames)
-    mExpected.frames = static_cast<uint64_t>(mStatedFrames);
+    // A count the header states exactly is one the file declares.
+    if (data->kind == ContainerData::kDeclared)
+      mExpected.frames = static_cast<uint64_t>(info.frames);
+  }
   SNDFILE* const file = mSoundFile.get();
-  mDecode = [file](float* into, uint64_t frames, std::string&) -> int64_t {
-    return std::max<sf_count_t>(0, sf_readf_float(file, into, static_cast<sf_count_t>(frames)));
+  mDecode = [this, file](float* into, uint64_t frames, std::string& why) {
+    return ReadSoundFile(file, mLibraryStream, mPath, into, frames, why);
   };
   return true;
 }
 
-bool InputReader::Open(std::string& error)
+bool InputReader::OpenOgg(const InputStream& in, uint64_t offset, std::string& error)
+{
+  mOgg = std::make_unique<OggDecoder>(mPath, in, offset);
+  if (!mOgg->Open(error) || !Take(mOgg->Rate(), mOgg->Channels(), error))
+    return false;
+  if (mOgg->Frames())
+    mStatedFrames = static_cast<int64_t>(std::min<uint64_t>(*mOgg->Frames(), INT64_MAX));
+  mExpected.audioBytes = OggAudioBytes(in, offset);
+  OggDecoder* const ogg = mOgg.get();
+  mDecode = [ogg](float* into, uint64_t frames, std::string& why) { return ogg->Read(into, frames, why); };
+  return true;
+}
+
+bool InputReader::OpenInput(std::string& error)
 {
   // ID3v2 tags before a container are passed over; one that runs past the end is a cut file.
   uint64_t origin = 0;
@@ -486,6 +447,8 @@ bool InputReader::Open(std::string& error)
       mLibraryStream.patches.push_back(*data->identifier);
     return OpenLibrary(in, data, data->start, dataEnd, error);
   }
+  if (BeginsOgg(in, afterTag))
+    return OpenOgg(in, afterTag, error);
   // An MPEG stream, which the library would only estimate: its frames begin after its ID3v2 tag,
   // or it has an ID3v2 tag before anything but a FLAC stream (which the library takes for MPEG
   // audio too, wherever its frames begin).

@@ -16,10 +16,12 @@ public:
 
   int SampleRate() const { return mSampleRate; }
   int Channels() const { return mChannels; }
-  // The frames the file holds as its header states them exactly; -1 when only reading to the
-  // end can tell (MPEG audio without a count, a streaming writer's placeholder size, a format
-  // whose header does not say). A reader that states a count reads exactly that many frames or
-  // fails its Read. The count is what a header says, of any size: nothing may be allocated by it.
+  // The frames the file holds, as known when it was opened: what its header states exactly, or
+  // what the file's length then gives (the data under a placeholder size, an MPEG stream's frames,
+  // an Ogg stream's pages); -1 only when the length cannot be known without reading to the end
+  // (compressed audio under a placeholder size, FLAC whose header states no total). A reader
+  // that states a count reads exactly that many frames or fails its Read. The count may be of any
+  // size, as a header states it: nothing may be allocated by it.
   int64_t StatedFrames() const { return mStatedFrames; }
 
   // Reads up to `frames` frames into `channels` (Channels() arrays of at least `frames`

@@ -54,7 +54,12 @@ const CommandSpec kCommands[] = {
    "the lane's value, so the request changes nothing there.\n"
    "\n"
    "IN.wav may be any file the audio library reads, or MPEG audio (an MP3 or MP2 stream, or\n"
-   "in a WAVE, RF64 or BW64 file); every frame it holds is rendered. A WAVE, RF64, AIFF, AU,\n"
+   "in a WAVE, RF64 or BW64 file); every frame it holds when it is opened is rendered, and\n"
+   "their count is known then (but for compressed audio under an unfilled size, and FLAC that\n"
+   "states no total). A file cut while it is read, or whose read fails, fails the render; one\n"
+   "that grows meanwhile renders what it held. MP3 files joined end to end are read part by\n"
+   "part, each trimmed by its own Xing or Info frame, and Ogg files joined end to end (chained)\n"
+   "chain by chain; FLAC in Ogg, and stereo 8SVX, are refused. A WAVE, RF64, AIFF, AU,\n"
    "Wave64 or CAF file that declares more audio data than it holds, or ends inside a chunk's\n"
    "header, is refused as cut short, as are a FLAC, MP3 (by its Xing or Info frame) or AIFF\n"
    "file that decodes fewer frames than its header states. MPEG audio with junk between two\n"
@@ -63,12 +68,13 @@ const CommandSpec kCommands[] = {
    "Ogg pages with audio or cut short, MPEG frames).\n"
    "\n"
    "A size its writer left unfilled means the data run to the end: all ones (AU's and CAF's\n"
-   "\"unknown\", ffmpeg's WAVE, AU and CAF to a pipe), 2^63-1 (ffmpeg's Wave64 to a pipe),\n"
-   "0x7ffff000 bytes of WAVE data (sox's WAVE to a pipe), an AIFF SSND size of 0x7f000008\n"
-   "(sox's AIFF to a pipe), and a size of no audio while audio follows (ffmpeg's RF64 and AIFF\n"
-   "to a pipe; sox's CAF, Wave64, WAVE and RF64 through libsndfile to a pipe, whose copies of\n"
-   "the header before and after the audio are passed over). Other formats are not checked\n"
-   "against their headers.",
+   "\"unknown\", ffmpeg's WAVE, AU and CAF to a pipe), 2^63-1 (ffmpeg's Wave64 to a pipe, and\n"
+   "the RF64 this tool writes when it cannot know its output's length), 0x7ffff000 bytes of\n"
+   "WAVE data and 0x7f000000 bytes of AIFF or AIFC sound (sox's to a pipe), each also rounded\n"
+   "down to whole blocks of the audio as sox writes them, and a size of no audio while audio\n"
+   "follows (ffmpeg's RF64 and AIFF to a pipe; sox's CAF, Wave64, WAVE and RF64 through\n"
+   "libsndfile to a pipe, whose copies of the header before and after the audio are passed\n"
+   "over). Other formats are not checked against their headers.",
    "aaxhost render Vellicor.aaxplugin in.wav out.wav --set Drive=60 --automate \"Drive:0=0,4=100\""},
   {"state", "", 0, 0, "save, load and compare state chunks",
    "Makes an instance, loads --load, applies every --set, saves to --save and compares with\n"

@@ -1,14 +1,22 @@
 // Container headers: where a container's audio data lie and what its header states of their
-// size, under the rule of AudioReader.cpp. The placeholders (kPlaceholders) are the sizes that
-// writers leave when they cannot seek back to fill them in, each with the writers known to
-// leave it:
+// size, under the rule of AudioReader.cpp. A placeholder is the writer's marker of data bytes,
+// rounded down to whole blocks: a size field holds one when it holds one of the markers below
+// (kPlaceholders), each the size a writer leaves when it cannot seek back to fill it in, or the
+// same with the data bytes it counts rounded down to whole blocks of the container's audio (the
+// block its header states: a WAVE or Wave64 fmt chunk's block align, an AIFF COMM chunk's
+// channels of whole bytes; a writer that rounds its marker does so to them). The markers, each
+// with the writers known to leave it:
 // - all ones in a 4-byte size: AU's own "unknown" (ffmpeg and sox to a pipe), ffmpeg's WAVE to a
 //   pipe, and an AIFF sound size;
 // - all ones in an 8-byte size: CAF's own "unknown" (ffmpeg to a pipe), and the RF64 ds64 and
 //   Wave64 sizes;
-// - 2^63 - 1 in an 8-byte size: ffmpeg's Wave64 to a pipe;
-// - 0x7ffff000 bytes of WAVE data: sox's WAVE to a pipe;
-// - 0x7f000000 bytes of AIFF sound (an SSND size of 0x7f000008): sox's AIFF to a pipe;
+// - 2^63 - 1 in an 8-byte size: ffmpeg's Wave64 to a pipe, and the RIFF and data sizes in the
+//   ds64 chunk (first after WAVE) of the RF64 file this tool writes where it cannot know the
+//   length of its output;
+// - 0x7ffff000 bytes of WAVE data: sox's WAVE to a pipe, rounded down to whole blocks (0x7fffeffc
+//   for 24-bit stereo, 0x7fffefc2 for GSM 6.10's blocks of 65 bytes);
+// - 0x7f000000 bytes of AIFF sound (an SSND size of 0x7f000008): sox's AIFF and AIFC to a pipe,
+//   rounded down likewise (0x7efffffc bytes for 24-bit stereo);
 // - a size of no audio while audio follows: ffmpeg's RF64 (ds64) and AIFF to a pipe, and the
 //   audio library's CAF, Wave64, WAVE and RF64 as sox writes them to a pipe. The bytes after such
 //   a size are further chunks only when they are whole chunks that end the file (each named by
@@ -42,7 +50,8 @@ enum class Container
 };
 
 // The sizes that writers leave in a header when they cannot seek back to fill it in (see the
-// rule above), each taken as a placeholder in a size field of its width in its containers.
+// rule above), each taken as a placeholder in a size field of its width in its containers, as
+// the field holds it.
 struct Placeholder
 {
   Container container;
@@ -206,12 +215,25 @@ std::optional<ContainerData> WithKept(std::optional<ContainerData> data, KeptChu
   return data;
 }
 
+// Whether `size` in `field`, which counts the audio data of a `container` and `extra` more bytes,
+// is a writer's marker (kPlaceholders), or the same with those data rounded down to whole blocks
+// of `block` bytes (0 where the header states none).
+bool IsPlaceholder(Container container, const SizeField& field, uint64_t size, uint64_t extra, uint64_t block)
+{
+  return std::any_of(std::begin(kPlaceholders), std::end(kPlaceholders), [&](const Placeholder& p) {
+    if ((p.container != Container::kAny && p.container != container) || p.width != field.width || p.size < extra)
+      return false;
+    return size == p.size || (block > 0 && size == p.size - (p.size - extra) % block);
+  });
+}
+
 // The audio data at `start` of a `container` whose header at `header` states `size` in `field`:
-// the audio's bytes and `extra` more. A known placeholder, or a size of no audio while audio
-// follows (bytes that are no further chunks of `chunks`, or in a container of no chunks any
-// bytes at all), is a placeholder. A start past the file's end cuts the header short.
+// the audio's bytes and `extra` more, in blocks of `block` bytes (0 where the header states
+// none). A placeholder, or a size of no audio while audio follows (bytes that are no further
+// chunks of `chunks`, or in a container of no chunks any bytes at all), is a placeholder. A
+// start past the file's end cuts the header short.
 ContainerData DataAt(const InputStream& in, Container container, uint64_t header, uint64_t start, uint64_t size,
-                     uint64_t extra, SizeField field, const ChunkLayout* chunks)
+                     uint64_t extra, uint64_t block, SizeField field, const ChunkLayout* chunks)
 {
   ContainerData data;
   data.start = data.headerEnd = start;
@@ -224,9 +246,7 @@ ContainerData DataAt(const InputStream& in, Container container, uint64_t header
     data.start = header;
     return data;
   }
-  const bool known = std::any_of(std::begin(kPlaceholders), std::end(kPlaceholders), [&](const Placeholder& p) {
-    return (p.container == Container::kAny || p.container == container) && p.width == field.width && p.size == size;
-  });
+  const bool known = IsPlaceholder(container, field, size, extra, block);
   const bool noAudio = size <= extra;
   if (known || (noAudio && HeldFrom(in, start) > 0 && !(chunks && FormsWholeChunks(in, *chunks, start))))
   {
@@ -246,13 +266,29 @@ ContainerData CutShortAt(uint64_t offset)
   return data;
 }
 
-// The format tag of a WAVE file's fmt chunk.
-unsigned WaveFormat(const InputStream& in, const Chunk& fmt, bool bigEndian)
+// What a WAVE or Wave64 file's fmt chunk states: its format tag, and the bytes of a block of its
+// audio (0 where the chunk is too short to say).
+struct WaveFormat
 {
-  unsigned char tag[2];
-  if (fmt.bodySize < sizeof tag || in.ReadAt(static_cast<sf_count_t>(fmt.body), tag, sizeof tag) != sizeof tag)
-    return 0;
-  return bigEndian ? tag[0] << 8 | tag[1] : tag[0] | tag[1] << 8;
+  unsigned tag = 0;
+  unsigned block = 0;
+};
+
+WaveFormat WaveFormatOf(const InputStream& in, const Chunk& fmt, bool bigEndian)
+{
+  // The format tag, the channels, the sample rate, the bytes a second, the block align.
+  unsigned char fields[14];
+  WaveFormat format;
+  const sf_count_t got = in.ReadAt(static_cast<sf_count_t>(fmt.body), fields,
+                                   static_cast<sf_count_t>(std::min<uint64_t>(sizeof fields, fmt.bodySize)));
+  const auto field = [&](size_t at) {
+    return bigEndian ? fields[at] << 8 | fields[at + 1] : fields[at] | fields[at + 1] << 8;
+  };
+  if (got >= 2)
+    format.tag = static_cast<unsigned>(field(0));
+  if (got >= static_cast<sf_count_t>(sizeof fields))
+    format.block = static_cast<unsigned>(field(12));
+  return format;
 }
 
 // The data of a RIFF, RIFX, RF64 or BW64 WAVE file. RF64 keeps their size in its ds64 chunk,
@@ -270,7 +306,7 @@ std::optional<ContainerData> WaveData(const InputStream& in)
     return std::nullopt;
   std::optional<SizeField> ds64Field;
   uint64_t ds64DataSize = 0;
-  unsigned format = 0;
+  WaveFormat format;
   std::optional<ContainerData> found;
   uint64_t dataEnd = 0;
   const ChunkLayout& layout = rifx ? kBigEndianRiffChunks : kRiffChunks;
@@ -289,12 +325,12 @@ std::optional<ContainerData> WaveData(const InputStream& in)
       return true;
     }
     if (chunk.Is("fmt "))
-      format = WaveFormat(in, chunk, rifx);
+      format = WaveFormatOf(in, chunk, rifx);
     if (!chunk.Is("data"))
       return true;
     const bool ownSize = !ds64Field || (ds64DataSize == 0 && chunk.size != 0xffffffffu);
     found = DataAt(in, Container::kWave, chunk.offset, chunk.body, ownSize ? chunk.size : ds64DataSize, 0,
-                   ds64Field.value_or(chunk.field), &layout);
+                   format.block, ds64Field.value_or(chunk.field), &layout);
     dataEnd = ChunkEnd(chunk, layout);
     return false;
   });
@@ -303,7 +339,7 @@ std::optional<ContainerData> WaveData(const InputStream& in)
   found = WithKept(std::move(found), kept, 12, dataEnd);
   if (found)
   {
-    found->formatTag = format;
+    found->formatTag = format.tag;
     if (bw64)
       found->identifier = Patch{SizeField{0, 4, true}, BigEndian32(reinterpret_cast<const unsigned char*>("RF64"))};
   }
@@ -347,12 +383,18 @@ std::optional<ContainerData> AiffData(const InputStream& in)
     return std::nullopt;
   std::optional<ContainerData> found;
   uint64_t dataEnd = 0;
+  uint64_t block = 0;
   KeptChunks kept(in, kBigEndianRiffChunks, {Id("COMM"), Id("FVER")});
   const std::optional<uint64_t> cut = WalkChunks(in, kBigEndianRiffChunks, 12, [&](const Chunk& chunk) {
     kept.Visit(chunk);
+    // The COMM chunk's channels, frames and bits a sample: a block is a sample of each channel.
+    unsigned char comm[8];
+    if (chunk.Is("COMM") && chunk.bodySize >= sizeof comm &&
+        in.ReadAt(static_cast<sf_count_t>(chunk.body), comm, sizeof comm) == sizeof comm)
+      block = uint64_t(comm[0] << 8 | comm[1]) * ((unsigned(comm[6] << 8 | comm[7]) + 7) / 8);
     if (!chunk.Is("SSND"))
       return true;
-    found = DataAt(in, Container::kAiff, chunk.offset, chunk.body + 8, chunk.size, 8, chunk.field,
+    found = DataAt(in, Container::kAiff, chunk.offset, chunk.body + 8, chunk.size, 8, block, chunk.field,
                    &kBigEndianRiffChunks);
     dataEnd = ChunkEnd(chunk, kBigEndianRiffChunks);
     return false;
@@ -413,7 +455,7 @@ std::optional<ContainerData> AuData(const InputStream& in)
     return std::nullopt;
   const uint32_t dataOffset = big ? BigEndian32(header + 4) : LittleEndian32(header + 4);
   const uint32_t size = big ? BigEndian32(header + 8) : LittleEndian32(header + 8);
-  return DataAt(in, Container::kAu, 0, dataOffset, size, 0, SizeField{8, 4, big}, nullptr);
+  return DataAt(in, Container::kAu, 0, dataOffset, size, 0, 0, SizeField{8, 4, big}, nullptr);
 }
 
 // The data chunk of a Sony Wave64 file. Its chunks are named by GUIDs, their 8-byte sizes count
@@ -436,13 +478,16 @@ std::optional<ContainerData> W64Data(const InputStream& in)
     return std::nullopt;
   std::optional<ContainerData> found;
   uint64_t dataEnd = 0;
+  WaveFormat format;
   KeptChunks kept(in, kW64Chunks, {kFmt, kFact});
   const std::optional<uint64_t> cut = WalkChunks(in, kW64Chunks, sizeof header, [&](const Chunk& chunk) {
     kept.Visit(chunk);
+    if (std::memcmp(chunk.id, kFmt, 16) == 0)
+      format = WaveFormatOf(in, chunk, false);
     if (std::memcmp(chunk.id, kData, 16) != 0)
       return true;
-    found = DataAt(in, Container::kW64, chunk.offset, chunk.body, chunk.size, kW64Chunks.Header(), chunk.field,
-                   &kW64Chunks);
+    found = DataAt(in, Container::kW64, chunk.offset, chunk.body, chunk.size, kW64Chunks.Header(), format.block,
+                   chunk.field, &kW64Chunks);
     dataEnd = ChunkEnd(chunk, kW64Chunks);
     return false;
   });
@@ -463,7 +508,7 @@ std::optional<ContainerData> CafData(const InputStream& in)
     kept.Visit(chunk);
     if (!chunk.Is("data"))
       return true;
-    found = DataAt(in, Container::kCaf, chunk.offset, chunk.body + 4, chunk.size, 4, chunk.field, &kCafChunks);
+    found = DataAt(in, Container::kCaf, chunk.offset, chunk.body + 4, chunk.size, 4, 0, chunk.field, &kCafChunks);
     dataEnd = ChunkEnd(chunk, kCafChunks);
     return false;
   });

@@ -36,26 +36,38 @@ sf_count_t SeekWithin(sf_count_t& position, sf_count_t length, sf_count_t offset
   return position;
 }
 
+std::string InputReads::Fault(const std::string& path, uint64_t length) const
+{
+  if (!faulted)
+    return std::string();
+  if (error != 0)
+    return "cannot read " + path + ": " + std::strerror(error);
+  return path + " was cut short while it was read: it held " + std::to_string(length) +
+         " bytes when it was opened, but a read found its end at byte " + std::to_string(end);
+}
+
 sf_count_t InputStream::ReadAt(sf_count_t offset, void* into, sf_count_t count) const
 {
   if (offset < 0 || offset >= length || count <= 0)
     return 0;
   count = std::min(count, length - offset);
   const uint64_t from = origin + static_cast<uint64_t>(offset);
-  if (!cache || static_cast<size_t>(count) > cache->block.size())
+  if (!reads || static_cast<size_t>(count) > reads->block.size())
     return Pread(from, into, count);
-  if (from < cache->at || from + static_cast<uint64_t>(count) > cache->at + cache->held)
+  if (from < reads->at || from + static_cast<uint64_t>(count) > reads->at + reads->held)
   {
-    cache->at = from;
-    cache->held = static_cast<size_t>(
-      Pread(from, cache->block.data(),
-            std::min<sf_count_t>(static_cast<sf_count_t>(cache->block.size()), length - offset)));
+    reads->at = from;
+    reads->held = static_cast<size_t>(
+      Pread(from, reads->block.data(),
+            std::min<sf_count_t>(static_cast<sf_count_t>(reads->block.size()), length - offset)));
   }
-  const sf_count_t got = std::min<sf_count_t>(count, static_cast<sf_count_t>(cache->at + cache->held - from));
-  std::memcpy(into, cache->block.data() + (from - cache->at), static_cast<size_t>(std::max<sf_count_t>(0, got)));
+  const sf_count_t got = std::min<sf_count_t>(count, static_cast<sf_count_t>(reads->at + reads->held - from));
+  std::memcpy(into, reads->block.data() + (from - reads->at), static_cast<size_t>(std::max<sf_count_t>(0, got)));
   return std::max<sf_count_t>(0, got);
 }
 
+// Every read stays within the length the file had when it was opened: a read that returns
+// nothing there, or fails, is the file's fault, kept (the first one) for its reader to report.
 sf_count_t InputStream::Pread(uint64_t from, void* into, sf_count_t count) const
 {
   sf_count_t got = 0;
@@ -66,7 +78,15 @@ sf_count_t InputStream::Pread(uint64_t from, void* into, sf_count_t count) const
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
+    {
+      if (reads && !reads->faulted)
+      {
+        reads->faulted = true;
+        reads->error = n < 0 ? errno : 0;
+        reads->end = from + static_cast<uint64_t>(got);
+      }
       break;
+    }
     got += n;
   }
   return got;

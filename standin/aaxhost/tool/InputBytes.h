@@ -1,11 +1,13 @@
 // The bytes of an open input file as the audio input's readers see them: read with pread from a
-// file of a length fixed when it was opened, whatever the file does meanwhile, a block at a
-// time through a cache for walks over small headers; and the fields of its headers.
+// file of a length fixed when it was opened, whatever the file does meanwhile (a read that ends
+// before that length, or fails, is a fault of the file), a block at a time through a cache for
+// walks over small headers; and the fields of its headers.
 #pragma once
 
 #include <sndfile.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace aaxhost::input
@@ -55,25 +57,35 @@ struct Segment
 // position unchanged) for a place before the start or past the counter's range.
 sf_count_t SeekWithin(sf_count_t& position, sf_count_t length, sf_count_t offset, int whence);
 
-// The block of an input file read last, kept so that walks over small headers, and a decoder
-// searching byte by byte for a frame, read a block at a time.
-struct ReadCache
+// What the readers of one open input file share: the block read last, kept so that walks over
+// small headers, and a decoder searching byte by byte for a frame, read a block at a time; and the
+// first read that failed, or that ended before the length the file had when it was opened (the
+// file was cut meanwhile). Every read of the file goes through them, so that such a read is a
+// fault whichever reader made it and whatever that reader took it for.
+struct InputReads
 {
   std::vector<unsigned char> block = std::vector<unsigned char>(65536);
   uint64_t at = 0;
   size_t held = 0;
+  bool faulted = false;
+  int error = 0;    // the errno of the read that failed; 0 where the file ended early
+  uint64_t end = 0; // where a read found the end of a file that ended early
+
+  // The fault as a reason naming the file at `path`, opened with `length` bytes; empty without one.
+  std::string Fault(const std::string& path, uint64_t length) const;
 };
 
 // The bytes of an open input file from `origin` to its end, read with pread, never past the
-// length the file had when it was opened; reads of a block or less through `cache`.
+// length the file had when it was opened; reads of a block or less through `reads`' block.
 struct InputStream
 {
   int fd = -1;
   uint64_t origin = 0;
   sf_count_t length = 0;
-  ReadCache* cache = nullptr;
+  InputReads* reads = nullptr;
 
-  // Up to `count` bytes at `offset`; the number read (short at the end or on an error).
+  // Up to `count` bytes at `offset`; the number read (short at the end, or on a fault that
+  // `reads` keeps).
   sf_count_t ReadAt(sf_count_t offset, void* into, sf_count_t count) const;
   // The bytes from `offset` on, as a stream of their own.
   InputStream From(uint64_t offset) const;

@@ -137,7 +137,7 @@ bool BeginsMpegFrame(const InputStream& in, uint64_t offset)
 
 // The tag follows the side information, at the same place with or without the frame's 2 CRC
 // bytes: so encoders write it, and so the decoder reads it.
-std::optional<uint32_t> InfoFrameCount(const InputStream& in, uint64_t offset)
+std::optional<InfoFrame> InfoFrameAt(const InputStream& in, uint64_t offset)
 {
   unsigned char frame[4 + 32 + 12];
   if (in.ReadAt(static_cast<sf_count_t>(offset), frame, sizeof frame) != sizeof frame)
@@ -151,9 +151,12 @@ std::optional<uint32_t> InfoFrameCount(const InputStream& in, uint64_t offset)
   const unsigned char* tag = frame + 4 + sideInfo;
   if (!Matches(tag, "Xing") && !Matches(tag, "Info"))
     return std::nullopt;
-  if ((BigEndian32(tag + 4) & 1u) == 0 || BigEndian32(tag + 8) == 0)
-    return 0;
-  return BigEndian32(tag + 8);
+  // The flags, then the frame count where they say it is present.
+  InfoFrame info;
+  info.countAt = offset + 4 + sideInfo + 8;
+  if ((BigEndian32(tag + 4) & 1u) != 0)
+    info.count = BigEndian32(tag + 8);
+  return info;
 }
 
 void MpegCloser::operator()(mpg123_handle* handle) const
@@ -249,7 +252,9 @@ bool MpegWalker::Next(MpegFrame& frame, std::string& fault)
             std::to_string(mRate) + " Hz to " + std::to_string(info.rate) + " Hz";
     return false;
   }
-  frame = MpegFrame{at, 4 + body, info.rate, info.mode == MPG123_M_MONO ? 1 : 2};
+  // Layer I frames hold 384 samples, layer II 1152, layer III 1152 at MPEG-1 rates and 576 below.
+  const uint64_t samples = info.layer == 1 ? 384 : info.layer == 3 && info.version != MPG123_1_0 ? 576 : 1152;
+  frame = MpegFrame{at, 4 + body, info.rate, info.mode == MPG123_M_MONO ? 1 : 2, samples};
   mNext = at + frame.size;
   ++mCount;
   return true;
@@ -307,74 +312,136 @@ bool MpegDecoder::Open(std::string& error)
   }
   mRate = first.rate;
   mChannels = first.channels;
-  if (!StartPart(first, error) || !Feed(first, error))
-    return false;
-  // A count the first frame states is the stream's when every frame after it is one it counts.
-  const std::optional<uint32_t> count = InfoFrameCount(mIn, first.at);
-  if (count && *count > 0 && *count == mFrames.count - 1)
+  // The stream's frames are those of its parts, each measured from its first frame on.
+  uint64_t total = 0;
+  for (MpegFrame start = first;;)
   {
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    if (mpg123_getformat(mDecoder.get(), &rate, &channels, &encoding) == MPG123_NEED_MORE)
-    {
-      // The Info frame alone tells libmpg123 nothing of the format: the frame after it does.
-      MpegFrame second;
-      if (!(mWalker.Next(second, fault) && Feed(second, error)) && (!fault.empty() || !error.empty()))
-      {
-        error = error.empty() ? mPath + fault : error;
-        return false;
-      }
-    }
-    // Only when libmpg123 took the frame for what it says (it may refuse an Xing frame whose
-    // other fields do not agree, and decode it as audio).
-    const off_t length = mpg123_length(mDecoder.get());
-    if (length >= 0 && mpg123_framelength(mDecoder.get()) == static_cast<off_t>(*count))
-      mStated = static_cast<uint64_t>(length);
+    Part part;
+    if (!MeasurePart(start, part, error))
+      return false;
+    total += part.length;
+    MpegWalker walker(mIn, part.end, mFrames.end, -1);
+    if (part.end >= mFrames.end || !walker.Next(start, fault))
+      break;
   }
+  mStated = total;
+  return StartPart(first, error);
+}
+
+bool MpegDecoder::MeasurePart(const MpegFrame& first, Part& part, std::string& error)
+{
+  // The part's frames after its first, up to the next part's Xing or Info frame.
+  MpegWalker walker(mIn, first.at, mFrames.end, -1);
+  MpegFrame frame, second;
+  std::string fault;
+  uint64_t samples = 0;
+  part = Part{};
+  part.start = first.at;
+  part.end = mFrames.end;
+  for (uint64_t n = 0; walker.Next(frame, fault); ++n)
+  {
+    if (n > 0 && InfoFrameAt(mIn, frame.at))
+    {
+      part.end = frame.at;
+      break;
+    }
+    if (n == 1)
+      second = frame;
+    part.frames = n;
+    samples += frame.samples;
+  }
+  if (!fault.empty())
+  {
+    error = mPath + fault;
+    return false;
+  }
+  part.info = InfoFrameAt(mIn, first.at);
+  const uint32_t count = part.info ? part.info->count : 0;
+  if (count > 0)
+  {
+    // The first part's count of every frame after it, while a second part follows, is the whole
+    // stream's: the count ffmpeg's join writes.
+    const bool wholeStream = first.at == mFrames.first && part.end < mFrames.end && count == mFrames.count - 1;
+    part.held = count >= part.frames && !wholeStream;
+    part.fedCount = part.held ? count : static_cast<uint32_t>(std::min<uint64_t>(part.frames, UINT32_MAX));
+  }
+  // What libmpg123 makes of the part: the length its count gives, where it takes the frame for
+  // what it says; else every frame's samples, but those of an Xing or Info frame it passes over.
+  MpegHandle decoder = NewPartDecoder(error);
+  if (!decoder || !Feed(decoder.get(), first, part, error))
+    return false;
+  long rate = 0;
+  int channels = 0, encoding = 0;
+  if (part.frames > 0 && mpg123_getformat(decoder.get(), &rate, &channels, &encoding) == MPG123_NEED_MORE &&
+      !Feed(decoder.get(), second, part, error))
+    return false;
+  const off_t length = mpg123_length(decoder.get());
+  const bool taken = count > 0 && mpg123_framelength(decoder.get()) == static_cast<off_t>(part.fedCount);
+  if (taken && length >= 0)
+    part.length = static_cast<uint64_t>(length);
+  else
+    part.length = samples - (part.info && !(count > 0 && !taken) ? first.samples : 0);
+  if (!taken)
+    part.held = false;
   return true;
+}
+
+MpegHandle MpegDecoder::NewPartDecoder(std::string& error) const
+{
+  std::string reason;
+  MpegHandle decoder = NewMpeg(MPG123_FORCE_FLOAT | MPG123_GAPLESS, -1, reason);
+  mpg123_handle* const mh = decoder.get();
+  if (!decoder || mpg123_format_none(mh) != MPG123_OK ||
+      mpg123_format(mh, mRate, mChannels, MPG123_ENC_FLOAT_32) != MPG123_OK || mpg123_open_feed(mh) != MPG123_OK)
+  {
+    error = "cannot decode " + mPath + ": " + (decoder ? mpg123_strerror(mh) : reason);
+    decoder.reset();
+  }
+  return decoder;
 }
 
 bool MpegDecoder::StartPart(const MpegFrame& frame, std::string& error)
 {
-  std::string reason;
-  mDecoder = NewMpeg(MPG123_FORCE_FLOAT | MPG123_GAPLESS, -1, reason);
-  mpg123_handle* const mh = mDecoder.get();
-  if (!mDecoder || mpg123_format_none(mh) != MPG123_OK ||
-      mpg123_format(mh, mRate, mChannels, MPG123_ENC_FLOAT_32) != MPG123_OK || mpg123_open_feed(mh) != MPG123_OK)
-  {
-    error = "cannot decode " + mPath + ": " + (mDecoder ? mpg123_strerror(mh) : reason);
+  if (!MeasurePart(frame, mPart, error))
     return false;
-  }
-  mPartStatesCount = InfoFrameCount(mIn, frame.at).value_or(0) > 0;
-  mPartDeclared.reset();
-  mPartFormatKnown = false;
+  mDecoder = NewPartDecoder(error);
   mPartDecoded = 0;
   mPartFrames = 0;
-  return true;
+  return mDecoder && Feed(mDecoder.get(), frame, mPart, error);
 }
 
 bool MpegDecoder::EndPart(std::string& error)
 {
-  if (mPartDeclared && mPartDecoded < *mPartDeclared)
+  if (mPart.held && mPartDecoded < mPart.length)
   {
-    error = mPath + " declares " + std::to_string(*mPartDeclared) + " frames but decodes only " +
+    error = mPath + " declares " + std::to_string(mPart.length) + " frames but decodes only " +
             std::to_string(mPartDecoded) + ": the file is cut short";
     return false;
   }
   return true;
 }
 
-bool MpegDecoder::Feed(const MpegFrame& frame, std::string& error)
+// The part's first frame goes to libmpg123 with the count it is to take in place of its own.
+bool MpegDecoder::Feed(mpg123_handle* decoder, const MpegFrame& frame, const Part& part, std::string& error)
 {
   mFrameBytes.resize(static_cast<size_t>(frame.size));
   if (mIn.ReadAt(static_cast<sf_count_t>(frame.at), mFrameBytes.data(), static_cast<sf_count_t>(frame.size)) !=
-        static_cast<sf_count_t>(frame.size) ||
-      mpg123_feed(mDecoder.get(), mFrameBytes.data(), mFrameBytes.size()) != MPG123_OK)
+      static_cast<sf_count_t>(frame.size))
   {
-    error = "cannot decode " + mPath + ": " + mpg123_strerror(mDecoder.get());
+    error = "cannot decode " + mPath + ": its frame at byte " + std::to_string(frame.at) + " cannot be read";
     return false;
   }
-  ++mPartFrames;
+  if (frame.at == part.start && part.info && part.info->count > 0 && part.fedCount != part.info->count)
+    for (unsigned i = 0; i < 4; ++i)
+      mFrameBytes[static_cast<size_t>(part.info->countAt - frame.at) + i] =
+        static_cast<unsigned char>(part.fedCount >> (24 - 8 * i));
+  if (mpg123_feed(decoder, mFrameBytes.data(), mFrameBytes.size()) != MPG123_OK)
+  {
+    error = "cannot decode " + mPath + ": " + mpg123_strerror(decoder);
+    return false;
+  }
+  if (decoder == mDecoder.get())
+    ++mPartFrames;
   return true;
 }
 
@@ -387,14 +454,6 @@ int64_t MpegDecoder::Read(float* into, uint64_t frames, std::string& error)
   {
     size_t done = 0;
     const int status = mpg123_read(mDecoder.get(), into, static_cast<size_t>(frames) * frameBytes, &done);
-    if (!mPartFormatKnown && (status == MPG123_NEW_FORMAT || done > 0))
-    {
-      // The part's Info frame is read: libmpg123 now knows the count it states.
-      mPartFormatKnown = true;
-      const off_t length = mpg123_length(mDecoder.get());
-      if (mPartStatesCount && length >= 0)
-        mPartDeclared = static_cast<uint64_t>(length);
-    }
     if (done >= frameBytes)
     {
       mPartDecoded += done / frameBytes;
@@ -421,9 +480,8 @@ int64_t MpegDecoder::Read(float* into, uint64_t frames, std::string& error)
     }
     // An Xing or Info frame after the first starts a part of its own, as a file joined to the one
     // before.
-    if (mPartFrames > 0 && InfoFrameCount(mIn, frame.at) && (!EndPart(error) || !StartPart(frame, error)))
-      return -1;
-    if (!Feed(frame, error))
+    const bool startsPart = mPartFrames > 0 && InfoFrameAt(mIn, frame.at);
+    if (startsPart ? !EndPart(error) || !StartPart(frame, error) : !Feed(mDecoder.get(), frame, mPart, error))
       return -1;
   }
 }

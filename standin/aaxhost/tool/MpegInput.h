@@ -26,8 +26,16 @@ uint64_t AfterTags(const InputStream& in, uint64_t offset, uint64_t end);
 // Whether the bytes at `offset` begin an MPEG frame: its 11 bits of sync.
 bool BeginsMpegFrame(const InputStream& in, uint64_t offset);
 
-// The frame count (not 0) that an Xing or Info frame at `offset` states; none without one.
-std::optional<uint32_t> InfoFrameCount(const InputStream& in, uint64_t offset);
+// An Xing or Info frame: the frame count it states (0 for none), and where in the file the
+// count's 4 bytes lie.
+struct InfoFrame
+{
+  uint32_t count = 0;
+  uint64_t countAt = 0;
+};
+
+// The Xing or Info frame at `offset`; none when no such frame starts there.
+std::optional<InfoFrame> InfoFrameAt(const InputStream& in, uint64_t offset);
 
 // Closes and frees a libmpg123 handle when it goes.
 struct MpegCloser
@@ -49,13 +57,15 @@ struct MpegSource
   static off_t Seek(void* user, off_t offset, int whence);
 };
 
-// One MPEG frame of a stream: where it starts, its length, and its sample rate and channels.
+// One MPEG frame of a stream: where it starts, its length, its sample rate and channels, and the
+// samples of each channel it holds.
 struct MpegFrame
 {
   uint64_t at = 0;
   uint64_t size = 0;
   long rate = 0;
   int channels = 0;
+  uint64_t samples = 0;
 };
 
 // The frames of the MPEG stream in the bytes [start, end) of a file one by one, as libmpg123
@@ -103,9 +113,13 @@ struct MpegFrames
 MpegFrames ScanMpeg(const InputStream& in, uint64_t start, uint64_t end, long junk = -1);
 
 // Decodes the frames of a scanned MPEG stream, a walk over them feeding libmpg123, in the first
-// frame's rate and channels, in floats, with each part's encoder delay and padding taken off as
-// the audio library does: a stream joined from several files starts a part at each Xing or Info
-// frame after its first. Memory does not grow with the stream's length.
+// frame's rate and channels, in floats. A stream joined from several files starts a part at each
+// Xing or Info frame after its first, and each part is trimmed by its own frame's encoder delay
+// and padding as the audio library trims a file. A part's count is held (a part that decodes
+// fewer frames is cut short) when it counts the part's frames or more; otherwise (fewer, or
+// the first part's count of the frames of every part, as a joining program rewrites it) the
+// part's own frames are its count. Every part is measured when the stream is opened, so that
+// its length is known before a frame is decoded. Memory does not grow with the stream's length.
 class MpegDecoder
 {
 public:
@@ -115,17 +129,31 @@ public:
   bool Open(std::string& error);
   long Rate() const { return mRate; }
   int Channels() const { return mChannels; }
-  // The frames the stream holds as its Xing or Info frame states them, when that states the
-  // count of every frame that follows it and the stream is one part.
+  // The frames of the stream: those of each part as measured at the opening.
   std::optional<uint64_t> StatedFrames() const { return mStated; }
   // Up to `frames` interleaved frames into `into`: how many, 0 at the end, or -1 with the reason
   // (naming the file) when the stream is damaged or a part decodes fewer frames than it states.
   int64_t Read(float* into, uint64_t frames, std::string& error);
 
 private:
+  // A part of the stream as measured: where it starts and the next one starts, its frames after
+  // its first one, the count its first frame states (and where), the count libmpg123 is handed
+  // in its place, whether that count is held, and the frames libmpg123 decodes from it.
+  struct Part
+  {
+    uint64_t start = 0;
+    uint64_t end = 0;
+    uint64_t frames = 0;
+    std::optional<InfoFrame> info;
+    uint32_t fedCount = 0;
+    bool held = false;
+    uint64_t length = 0;
+  };
+  bool MeasurePart(const MpegFrame& first, Part& part, std::string& error);
+  MpegHandle NewPartDecoder(std::string& error) const;
   bool StartPart(const MpegFrame& frame, std::string& error);
   bool EndPart(std::string& error);
-  bool Feed(const MpegFrame& frame, std::string& error);
+  bool Feed(mpg123_handle* decoder, const MpegFrame& frame, const Part& part, std::string& error);
 
   std::string mPath;
   const InputStream& mIn;
@@ -136,9 +164,7 @@ private:
   long mRate = 0;
   int mChannels = 0;
   std::optional<uint64_t> mStated;
-  std::optional<uint64_t> mPartDeclared;
-  bool mPartStatesCount = false;
-  bool mPartFormatKnown = false;
+  Part mPart;
   uint64_t mPartDecoded = 0;
   uint64_t mPartFrames = 0;
   bool mEnded = false;
