@@ -3,6 +3,7 @@
 // them: the mean brightness of the ring between each knob's cap and its outer edge, in the
 // editor's points (pictures at draw scale 1).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -4,9 +4,8 @@
 // reopening, the user's preset flow (save, name, change, load back), the pusher knob after
 // preset changes as the host sees it, a bundle whose resources are missing, closing the
 // editor many times with frames in flight, and the editor open while a file plays.
-#include "standin/aaxhost/tool/AudioFile.h"
-#include "standin/aaxhost/tool/AudioWriter.h"
 #include "tests/bundle/Lamps.h"
+#include "tests/host/AudioFiles.h"
 #include "tests/host/ToolRunner.h"
 #include "tests/product/BackgroundArt.h"
 #include "tests/support/PngImage.h"
@@ -253,14 +252,14 @@ std::vector<uint8_t> FileBytes(const std::string& path)
 // the same files again.
 TEST_F(BundleEditorTest, WhileAFilePlaysTheLampsFollowTheAudioAndTheSameRunWritesTheSameFiles)
 {
-  aaxhost::AudioData input;
+  hosttest::AudioData input;
   input.sampleRate = 48000;
   input.channels.assign(2, std::vector<float>(52800, 0.0f));
   for (auto& channel : input.channels)
     for (size_t i = 0; i < 24000; ++i)
       channel[i] = 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 110.0 * static_cast<double>(i) / 48000.0));
   std::string error;
-  ASSERT_TRUE(aaxhost::WriteAudioFile(File("in.wav"), input, error)) << error;
+  ASSERT_TRUE(hosttest::WriteAudio(File("in.wav"), input, error)) << error;
 
   const auto play = [&](const std::string& tag) {
     const std::string args = Quoted(File("in.wav")) + " " + Quoted(File(tag + ".wav")) +
@@ -302,11 +301,11 @@ TEST_F(BundleEditorTest, WhileAFilePlaysTheLampsFollowTheAudioAndTheSameRunWrite
 // make, the plug-in asks the host for nothing.
 TEST_F(BundleEditorTest, WhatThePluginSetsByItselfReachesTheHost)
 {
-  aaxhost::AudioData input;
+  hosttest::AudioData input;
   input.sampleRate = 48000;
   input.channels.assign(1, std::vector<float>(24000, 0.1f));
   std::string error;
-  ASSERT_TRUE(aaxhost::WriteAudioFile(File("in.wav"), input, error)) << error;
+  ASSERT_TRUE(hosttest::WriteAudio(File("in.wav"), input, error)) << error;
   const std::string audio = Quoted(File("in.wav")) + " " + Quoted(File("out.wav")) + " ";
   // Output Gain at -10 dB, the gains linked from there.
   const std::string outAtMinus10 = "--set \"Link Gains=1\" --set \"Output Gain=-10\" --set \"Link Gains=0\" ";
@@ -400,7 +399,7 @@ TEST_F(BundleEditorTest, ClosingTheEditorWithFramesInFlightLeavesNothingAlive)
 // run stops it as stalled).
 TEST_F(BundleEditorTest, FramesHeldBackBeyondTheBackEndsSetsNeverDeadlockTheEditor)
 {
-  aaxhost::AudioData input;
+  hosttest::AudioData input;
   input.sampleRate = 48000;
   // Half a second: 15 frames in each opening, past the eight held and the three sets.
   input.channels.assign(2, std::vector<float>(24000, 0.0f));
@@ -408,7 +407,7 @@ TEST_F(BundleEditorTest, FramesHeldBackBeyondTheBackEndsSetsNeverDeadlockTheEdit
     for (size_t i = 0; i < channel.size(); ++i)
       channel[i] = 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 110.0 * static_cast<double>(i) / 48000.0));
   std::string error;
-  ASSERT_TRUE(aaxhost::WriteAudioFile(File("in.wav"), input, error)) << error;
+  ASSERT_TRUE(hosttest::WriteAudio(File("in.wav"), input, error)) << error;
   for (const char* held : {"3", "8"})
   {
     const ToolRun run = Editor(Quoted(File("in.wav")) + " " + Quoted(File("out.wav")) +
@@ -426,13 +425,13 @@ TEST_F(BundleEditorTest, FramesHeldBackBeyondTheBackEndsSetsNeverDeadlockTheEdit
 // the bottom of a range reaches the host too.
 TEST_F(BundleEditorTest, TheHostsLanesWinOverThePluginsRequests)
 {
-  aaxhost::AudioData tone;
+  hosttest::AudioData tone;
   tone.sampleRate = 48000;
   tone.channels.assign(2, std::vector<float>(24000));
   for (size_t i = 0; i < tone.channels[0].size(); ++i)
     tone.channels[0][i] = tone.channels[1][i] = 0.3f * static_cast<float>(std::sin(0.0576 * static_cast<double>(i)));
   std::string error;
-  ASSERT_TRUE(aaxhost::WriteAudioFile(File("tone.wav"), tone, error)) << error;
+  ASSERT_TRUE(hosttest::WriteAudio(File("tone.wav"), tone, error)) << error;
   const std::string audio = Quoted(File("tone.wav")) + " " + Quoted(File("out.wav")) + " ";
   const std::string home = "VELLICOR_HOME_FOLDER=" + Quoted(mHome.Path());
   auto expectOnLanes = [](const ToolRun& run, const std::vector<std::string>& lines) {

@@ -10,10 +10,13 @@
 #include "standin/foundation/RunLoop.h"
 #include "tests/bundle/BundleSession.h"
 #include "tests/bundle/Lamps.h"
+#include "tests/host/AudioFiles.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -421,6 +424,87 @@ TEST(BundleThreads, AHostAnsweringInsideTheRequestsGetsWhatALaterAnswerGets)
   EXPECT_EQ(session.GetHost().Services().AssertionCount(), 0u);
 }
 
+// Where the host's transport is asked to go, and where in what has played it reached two
+// frames of the file: shared between the main thread, which asks, and the reader thread.
+struct TransportMoves
+{
+  static constexpr int64_t kNotYet = INT64_MAX;
+  std::atomic<int64_t> moveTo{-1}; // a frame of the file, once asked
+  std::array<int64_t, 2> marks{};  // frames of the file
+  std::array<std::atomic<int64_t>, 2> reached{{{kNotYet}, {kNotYet}}}; // frames played
+  // Where mark `mark` began in what has played, in seconds; infinity until then.
+  double Reached(size_t mark, double rate) const
+  {
+    const int64_t at = reached[mark].load();
+    return at == kNotYet ? INFINITY : static_cast<double>(at) / rate;
+  }
+};
+
+// A file as the host's transport plays it, read through the tool's own reader from its start:
+// asked to move on, it passes over the file up to there before the next block it reads. Past
+// the file's end it plays silence, so that the count it states holds whatever moves it made.
+class TransportReader final : public aaxhost::AudioReader
+{
+public:
+  TransportReader(std::unique_ptr<aaxhost::AudioReader> file, TransportMoves& moves)
+    : mFile(std::move(file)), mMoves(moves)
+  {
+    mSampleRate = mFile->SampleRate();
+    mChannels = mFile->Channels();
+    mStatedFrames = mFile->StatedFrames();
+    mScratch.assign(static_cast<size_t>(mChannels), std::vector<float>(kScratchFrames));
+    for (std::vector<float>& channel : mScratch)
+      mScratchPointers.push_back(channel.data());
+  }
+
+  int64_t Read(float* const* channels, int64_t frames, std::string& error) override
+  {
+    const int64_t to = mMoves.moveTo.exchange(-1);
+    while (!mFileEnded && mFilePosition < to)
+    {
+      const int64_t got = mFile->Read(mScratchPointers.data(), std::min(to - mFilePosition, kScratchFrames), error);
+      if (got < 0)
+        return -1;
+      mFileEnded = got == 0;
+      mFilePosition += got;
+    }
+    Mark(0);
+    frames = std::min(frames, mStatedFrames - mPlayed);
+    int64_t got = 0;
+    if (!mFileEnded && (got = mFile->Read(channels, frames, error)) < 0)
+      return -1;
+    mFileEnded = mFileEnded || got < frames;
+    Mark(got);
+    for (int c = 0; c < mChannels; ++c)
+      std::fill(channels[c] + got, channels[c] + frames, 0.0f);
+    mFilePosition += got;
+    mPlayed += frames;
+    return frames;
+  }
+
+private:
+  static constexpr int64_t kScratchFrames = 4096;
+
+  // Records the marks of the file that the `frames` frames from where the reading is reach, or
+  // (with none) that a move reached.
+  void Mark(int64_t frames)
+  {
+    for (size_t i = 0; i < mMoves.marks.size(); ++i)
+    {
+      const int64_t mark = mMoves.marks[i];
+      if (mMoves.reached[i].load() == TransportMoves::kNotYet && (mark < mFilePosition + frames || mark <= mFilePosition))
+        mMoves.reached[i] = mPlayed + std::max<int64_t>(0, mark - mFilePosition);
+    }
+  }
+
+  std::unique_ptr<aaxhost::AudioReader> mFile;
+  TransportMoves& mMoves;
+  std::vector<std::vector<float>> mScratch;
+  std::vector<float*> mScratchPointers;
+  int64_t mFilePosition = 0, mPlayed = 0;
+  bool mFileEnded = false;
+};
+
 aaxhost::EditorInput Input(aaxhost::EditorInput::EKind kind, double at, const std::string& value)
 {
   aaxhost::EditorInput input;
@@ -448,18 +532,32 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
     auto instance = session.NewInstance(1);
     ASSERT_TRUE(instance);
 
-    // Silence while the user works, a loud tone, then silence. The host's transport moves on
-    // to the tone once the dark lamp has been seen, to the silence once the lamp has had its
-    // frames of the tone, and stops once it has had a second's frames of the silence (or the
-    // file ends).
+    // A file of silence while the user works, a loud tone, then silence. The host's transport
+    // moves on to the tone once the dark lamp has been seen, to the silence once the lamp has
+    // had its frames of the tone, and stops once it has had a second's frames of the silence
+    // (or the file ends).
     constexpr double kRate = 48000.0, kLoudFrom = 10.0, kLoudTo = kLoudFrom + 20.0;
     constexpr double kEnd = kLoudTo + 40.0;
-    aaxhost::AudioData input;
-    input.sampleRate = static_cast<int>(kRate);
-    input.channels.assign(2, std::vector<float>(static_cast<size_t>(kEnd * kRate), 0.0f));
-    for (auto& channel : input.channels)
-      for (size_t i = static_cast<size_t>(kLoudFrom * kRate); i < static_cast<size_t>(kLoudTo * kRate); ++i)
-        channel[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 110.0 * static_cast<double>(i) / kRate));
+    testsupport::TempDir files;
+    std::string error;
+    {
+      hosttest::AudioData file;
+      file.sampleRate = static_cast<int>(kRate);
+      file.channels.assign(2, std::vector<float>(static_cast<size_t>(kEnd * kRate), 0.0f));
+      for (auto& channel : file.channels)
+        for (size_t i = static_cast<size_t>(kLoudFrom * kRate); i < static_cast<size_t>(kLoudTo * kRate); ++i)
+          channel[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 110.0 * static_cast<double>(i) / kRate));
+      ASSERT_TRUE(hosttest::WriteAudio(files.File("in.wav"), file, error)) << error;
+    }
+    TransportMoves moves;
+    moves.marks = {static_cast<int64_t>(kLoudFrom * kRate), static_cast<int64_t>(kLoudTo * kRate)};
+    aaxhost::RenderInput input;
+    input.name = files.File("in.wav");
+    std::unique_ptr<aaxhost::AudioReader> file = aaxhost::OpenAudioReader(input.name, error);
+    ASSERT_TRUE(file) << error;
+    input.reader = std::make_unique<TransportReader>(std::move(file), moves);
+    input.frames = input.reader->StatedFrames();
+    ASSERT_EQ(input.frames, static_cast<int64_t>(kEnd * kRate));
 
     // Automation of parameters that leave the lamps alone (not Drive, Power or Delta).
     std::vector<aaxhost::ResolvedAutomation> automations;
@@ -475,7 +573,9 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
     aaxhost::FileRenderSettings settings;
     settings.blocks = {256, 512};
     settings.rate = kRate;
-    aaxhost::FileRender render(*instance, session.GetHost(), input, settings, automations);
+    aaxhost::AudioWriter output;
+    ASSERT_TRUE(output.Open(files.File("out.wav"), static_cast<int>(kRate), 2, input.frames, error)) << error;
+    aaxhost::FileRender render(*instance, session.GetHost(), std::move(input), output, settings, automations);
 
     using K = aaxhost::EditorInput;
     aaxhost::PlaybackScript script;
@@ -508,7 +608,7 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
     bool driveSet = false;
     double setAt = 0.0;
     uint64_t loudFrame = 0, silentFrame = 0; // the first frames shown in the tone and after it
-    script.boundary = [&](double time) -> aaxhost::TransportMove {
+    script.boundary = [&](double time) {
       if (!driveSet && time >= 0.92)
       {
         // The user's session is over: the settings the lamp test runs with.
@@ -531,24 +631,29 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
       int width = 0, height = 0;
       std::vector<uint8_t> rgba;
       if (!driveSet || (!lamp.empty() && time < lamp.back().time + 0.025))
-        return {};
+        return true;
       CALayer* layer = view ? view->layer() : nullptr;
       if (!layer || !layer->CopyContentsRGBA(width, height, rgba))
-        return {};
+        return true;
       lamp.push_back({time, layer->ShownFrameCount(), LampBrightness(rgba, width, height, kDriveLamp)});
       const uint64_t frame = lamp.back().frame;
-      if (time < kLoudFrom)
-        return time > setAt + 0.1 && lamp.size() >= 3 ? aaxhost::TransportMove{aaxhost::TransportMove::kLocate, kLoudFrom}
-                                                     : aaxhost::TransportMove{};
-      if (time >= kLoudFrom && time < kLoudTo && !loudFrame)
+      // Where the tone and the silence after it begin in what has played, once the reading has
+      // reached them.
+      const double loudFrom = moves.Reached(0, kRate), loudTo = moves.Reached(1, kRate);
+      if (time < loudFrom)
+      {
+        if (time > setAt + 0.1 && lamp.size() >= 3)
+          moves.moveTo = moves.marks[0];
+        return true;
+      }
+      if (time < loudTo && !loudFrame)
         loudFrame = frame;
-      if (time >= kLoudTo && !silentFrame)
+      if (time >= loudTo && !silentFrame)
         silentFrame = frame;
       if (loudFrame && !silentFrame && frame > loudFrame + kFewFrames + 5)
-        return {aaxhost::TransportMove::kLocate, kLoudTo};
-      if (silentFrame && frame > silentFrame + kSecondOfFrames + 5)
-        return {aaxhost::TransportMove::kStop, 0.0};
-      return {};
+        moves.moveTo = moves.marks[1];
+      // Stopped once the silence has had a second's frames.
+      return !(silentFrame && frame > silentFrame + kSecondOfFrames + 5);
     };
     const aaxhost::PlaybackResult result = aaxhost::PlayWithEditor(editor, *instance, render, script);
     EXPECT_TRUE(result.ok) << result.error;
@@ -557,8 +662,12 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
     EXPECT_TRUE(balanced);
     EXPECT_TRUE(editor.Destroy());
 
-    EXPECT_TRUE(AllFinite(render.Output().channels));
-    EXPECT_GT(render.Time(), kLoudTo) << "the blocks rendered into the silence";
+    const double loudFrom = moves.Reached(0, kRate), loudTo = moves.Reached(1, kRate);
+    EXPECT_GT(render.Time(), loudTo) << "the blocks rendered into the silence";
+    ASSERT_TRUE(render.Finish(error)) << error;
+    hosttest::AudioData rendered;
+    ASSERT_TRUE(hosttest::ReadAudio(files.File("out.wav"), rendered, error)) << error;
+    EXPECT_TRUE(AllFinite(rendered.channels));
     const aaxhost::AutomationDelegate& host = instance->GetInstanceHost()->Automation();
     for (const char* name : {"Drive Tone", "Impedance Tone"})
       EXPECT_EQ(host.TouchDepth(instance->FindParameter(name)), 0) << name << ": every gesture ended";
@@ -575,12 +684,12 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
     uint64_t lastLitFrame = 0;
     for (const LampSample& sample : lamp)
     {
-      if (sample.time < kLoudFrom)
+      if (sample.time < loudFrom)
         dark = std::min(dark, sample.brightness);
     }
     for (const LampSample& sample : lamp)
     {
-      if (sample.time >= kLoudFrom && sample.time < kLoudTo && sample.frame <= loudFrame + kFewFrames)
+      if (sample.time >= loudFrom && sample.time < loudTo && sample.frame <= loudFrame + kFewFrames)
         litEarly = std::max(litEarly, sample.brightness);
       if (sample.brightness > dark + 3.0)
         lastLitFrame = sample.frame;

@@ -3,9 +3,8 @@
 // with automation, load cycles, the editor object, and what the bundle exports.
 
 #include "product/bundle/DemoSignal.h"
-#include "standin/aaxhost/tool/AudioFile.h"
-#include "standin/aaxhost/tool/AudioWriter.h"
 #include "standin/aaxhost/tool/BundleLoader.h"
+#include "tests/host/AudioFiles.h"
 #include "tests/host/ToolRunner.h"
 #include "tests/support/PngImage.h"
 #include "tests/support/TempDir.h"
@@ -76,12 +75,12 @@ protected:
     vellicor::DemoSignalOptions options;
     options.channels = channels;
     options.seconds = seconds;
-    aaxhost::AudioData data;
+    hosttest::AudioData data;
     data.sampleRate = 48000;
     data.channels = vellicor::GenerateDemoSignal(options);
     const std::string path = mFiles.File("input" + std::to_string(channels) + ".wav");
     std::string error;
-    EXPECT_TRUE(aaxhost::WriteAudioFile(path, data, error)) << error;
+    EXPECT_TRUE(hosttest::WriteAudio(path, data, error)) << error;
     return path;
   }
 
@@ -190,10 +189,10 @@ TEST_F(BundleToolTest, RenderWithStateAndAutomationWritesFiniteAudio)
   EXPECT_NE(run.output.find("real-time factor:"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("host log: 0 traces, 0 assertions"), std::string::npos) << run.output;
 
-  aaxhost::AudioData in, out;
+  hosttest::AudioData in, out;
   std::string error;
-  ASSERT_TRUE(aaxhost::ReadAudioFile(input, in, error)) << error;
-  ASSERT_TRUE(aaxhost::ReadAudioFile(output, out, error)) << error;
+  ASSERT_TRUE(hosttest::ReadAudio(input, in, error)) << error;
+  ASSERT_TRUE(hosttest::ReadAudio(output, out, error)) << error;
   ASSERT_EQ(out.channels.size(), 2u);
   ASSERT_EQ(out.Frames(), in.Frames());
   double peak = 0.0;
@@ -260,10 +259,10 @@ TEST_F(BundleToolTest, BypassedMonoRenderGivesTheFileBack)
                                       " --set-norm MasterBypassID=1 --set Drive=100 --block 333");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("instance: component 0, 1 in, 1 out"), std::string::npos) << run.output;
-  aaxhost::AudioData in, out;
+  hosttest::AudioData in, out;
   std::string error;
-  ASSERT_TRUE(aaxhost::ReadAudioFile(input, in, error)) << error;
-  ASSERT_TRUE(aaxhost::ReadAudioFile(output, out, error)) << error;
+  ASSERT_TRUE(hosttest::ReadAudio(input, in, error)) << error;
+  ASSERT_TRUE(hosttest::ReadAudio(output, out, error)) << error;
   EXPECT_EQ(out.channels, in.channels);
 }
 

@@ -3,11 +3,11 @@
 // the end, a long file. The output is written as it goes, whole or not at all, never from the
 // thread that renders, and in memory that does not grow with the file.
 
-#include "standin/aaxhost/tool/AudioFile.h"
 #include "standin/aaxhost/tool/AudioWriter.h"
 #include "standin/aaxhost/tool/BundleLoader.h"
 #include "standin/aaxhost/tool/FileRender.h"
 #include "standin/aaxhost/tool/PluginInstance.h"
+#include "tests/host/AudioFiles.h"
 #include "tests/host/WaveHeader.h"
 #include "tests/support/TempDir.h"
 
@@ -145,9 +145,9 @@ protected:
   // The file read back matches the scripted audio, frame for frame.
   void ExpectScripted(const std::string& path, uint64_t frames)
   {
-    aaxhost::AudioData data;
+    hosttest::AudioData data;
     std::string error;
-    ASSERT_TRUE(aaxhost::ReadAudioFile(path, data, error)) << error;
+    ASSERT_TRUE(hosttest::ReadAudio(path, data, error)) << error;
     ASSERT_EQ(data.channels.size(), 2u);
     ASSERT_EQ(data.Frames(), frames);
     for (size_t c = 0; c < 2; ++c)
@@ -238,7 +238,7 @@ TEST(AudioWriterTest, AudioTooLargeForWaveIsWrittenAsRF64)
   testsupport::TempDir dir;
   const std::string fifo = dir.File("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  aaxhost::AudioData data;
+  hosttest::AudioData data;
   data.sampleRate = 44100;
   for (size_t channels : {1u, 2u, 3u})
   {
@@ -288,9 +288,9 @@ TEST(AudioWriterTest, AudioTooLargeForWaveIsWrittenAsRF64)
             bytes, {44100, static_cast<int>(channels), exact ? 1000 : -1, exact && largest == 2000}))
             << context;
           std::ofstream(path, std::ios::binary) << bytes;
-          aaxhost::AudioData back;
+          hosttest::AudioData back;
           std::string error;
-          ASSERT_TRUE(aaxhost::ReadAudioFile(path, back, error)) << error;
+          ASSERT_TRUE(hosttest::ReadAudio(path, back, error)) << error;
           EXPECT_EQ(back.sampleRate, 44100);
           EXPECT_EQ(back.channels, data.channels) << context;
         }

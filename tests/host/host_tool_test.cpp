@@ -5,8 +5,7 @@
 // a registration that fails, and output files that cannot be written, which keep the file they
 // were to replace.
 
-#include "standin/aaxhost/tool/AudioFile.h"
-#include "standin/aaxhost/tool/AudioWriter.h"
+#include "tests/host/AudioFiles.h"
 #include "tests/host/HostTestPlugin.h"
 #include "tests/host/ToolRunner.h"
 #include "tests/host/WaveHeader.h"
@@ -67,9 +66,9 @@ void ExpectGolden(const std::string& actual, const std::string& goldenName)
 }
 
 // Two channels of different sines, a second at 48 kHz.
-aaxhost::AudioData TestSignal(size_t channels = 2, size_t frames = 48000)
+hosttest::AudioData TestSignal(size_t channels = 2, size_t frames = 48000)
 {
-  aaxhost::AudioData data;
+  hosttest::AudioData data;
   data.sampleRate = 48000;
   data.channels.assign(channels, std::vector<float>(frames));
   for (size_t c = 0; c < channels; ++c)
@@ -81,7 +80,7 @@ aaxhost::AudioData TestSignal(size_t channels = 2, size_t frames = 48000)
 
 // The largest difference between each output sample and its input sample times the gain;
 // infinity when the files differ in shape.
-double DeviationFromGain(const aaxhost::AudioData& in, const aaxhost::AudioData& out, double gain)
+double DeviationFromGain(const hosttest::AudioData& in, const hosttest::AudioData& out, double gain)
 {
   if (out.channels.size() != in.channels.size() || out.Frames() != in.Frames())
     return INFINITY;
@@ -98,8 +97,8 @@ protected:
   void SetUp() override
   {
     std::string error;
-    ASSERT_TRUE(aaxhost::WriteAudioFile(mDir.File("in.wav"), TestSignal(), error)) << error;
-    ASSERT_TRUE(aaxhost::WriteAudioFile(mDir.File("mono.wav"), TestSignal(1), error)) << error;
+    ASSERT_TRUE(hosttest::WriteAudio(mDir.File("in.wav"), TestSignal(), error)) << error;
+    ASSERT_TRUE(hosttest::WriteAudio(mDir.File("mono.wav"), TestSignal(1), error)) << error;
   }
 
   // Renders in.wav (or `input`) to `output` with extra options; returns the tool's run.
@@ -108,11 +107,11 @@ protected:
     return RunAaxhost("render " + kBundle + " " + Quoted(mDir.File(input)) + " " + Quoted(mDir.File(output)) + " " +
                       options);
   }
-  aaxhost::AudioData Read(const std::string& name)
+  hosttest::AudioData Read(const std::string& name)
   {
-    aaxhost::AudioData data;
+    hosttest::AudioData data;
     std::string error;
-    EXPECT_TRUE(aaxhost::ReadAudioFile(mDir.File(name), data, error)) << error;
+    EXPECT_TRUE(hosttest::ReadAudio(mDir.File(name), data, error)) << error;
     return data;
   }
 
@@ -160,7 +159,7 @@ TEST_F(HostToolTest, RenderAppliesTheParametersAndReportsLevels)
 TEST_F(HostToolTest, LongRendersShowProgressOnATerminalOnly)
 {
   std::string error;
-  ASSERT_TRUE(aaxhost::WriteAudioFile(mDir.File("long.wav"), TestSignal(2, 48000 * 6), error)) << error;
+  ASSERT_TRUE(hosttest::WriteAudio(mDir.File("long.wav"), TestSignal(2, 48000 * 6), error)) << error;
   const std::string args = "render " + kBundle + " " + Quoted(mDir.File("long.wav")) + " " + Quoted(mDir.File("o.wav"));
   const auto terminal = hosttest::RunAaxhostOnTerminal(args);
   EXPECT_EQ(terminal.exitCode, 0) << terminal.output;
@@ -172,8 +171,8 @@ TEST_F(HostToolTest, LongRendersShowProgressOnATerminalOnly)
 TEST_F(HostToolTest, BypassGivesTheInputBackBitExactWithAnyBlockSchedule)
 {
   ASSERT_EQ(Render("bypass.wav", "--set-norm MasterBypassID=1 --block 32,4096,100,1").exitCode, 0);
-  const aaxhost::AudioData in = Read("in.wav");
-  const aaxhost::AudioData bypassed = Read("bypass.wav");
+  const hosttest::AudioData in = Read("in.wav");
+  const hosttest::AudioData bypassed = Read("bypass.wav");
   ASSERT_EQ(bypassed.channels.size(), 2u);
   EXPECT_EQ(bypassed.channels, in.channels);
 
@@ -188,8 +187,8 @@ TEST_F(HostToolTest, AutomationMovesTheParameterOverTheRender)
   const auto run = Render("ramp.wav", "--automate Gain:0=-24,1=0 --block 480");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("automate 1: 2 points"), std::string::npos) << run.output;
-  const aaxhost::AudioData in = Read("in.wav");
-  const aaxhost::AudioData out = Read("ramp.wav");
+  const hosttest::AudioData in = Read("in.wav");
+  const hosttest::AudioData out = Read("ramp.wav");
   ASSERT_EQ(out.Frames(), in.Frames());
   // The gain of each 480-frame block, from a sample well away from zero.
   auto gainAt = [&](size_t block) {
@@ -218,7 +217,7 @@ TEST_F(HostToolTest, ChannelConfigurationsFollowTheFileOrTheChoice)
   // A mono file through the stereo component feeds both inputs.
   const auto wide = Render("wide.wav", "--config 1", "mono.wav");
   ASSERT_EQ(wide.exitCode, 0) << wide.output;
-  const aaxhost::AudioData out = Read("wide.wav");
+  const hosttest::AudioData out = Read("wide.wav");
   ASSERT_EQ(out.channels.size(), 2u);
   EXPECT_EQ(out.channels[0], out.channels[1]);
   EXPECT_EQ(out.channels[0], Read("mono.wav").channels[0]);
@@ -368,7 +367,7 @@ TEST_F(HostToolTest, RefusedAndClampedValuesAreReported)
 TEST_F(HostToolTest, AudioFilesTheComponentsCannotTakeAreRefused)
 {
   std::string error;
-  ASSERT_TRUE(aaxhost::WriteAudioFile(mDir.File("three.wav"), TestSignal(3, 480), error)) << error;
+  ASSERT_TRUE(hosttest::WriteAudio(mDir.File("three.wav"), TestSignal(3, 480), error)) << error;
   const auto three = Render("x.wav", "", "three.wav");
   EXPECT_EQ(three.exitCode, 3) << three.output;
   EXPECT_NE(three.output.find("has 3 channels, and no configuration takes that many: component 0 (1 in, 1 out) takes "
@@ -858,7 +857,7 @@ TEST_F(HostToolTest, StandardOutputAtItsEdgesGetsTheWholeOutput)
 {
   ASSERT_EQ(Render("file.wav", "").exitCode, 0);
   const std::string wav = ReadText(mDir.File("file.wav"));
-  const aaxhost::AudioData rendered = Read("file.wav");
+  const hosttest::AudioData rendered = Read("file.wav");
   std::string piped = ReadText(mDir.File("in.wav"));
   const uint32_t soxData = 0x7ffff000u;
   for (int i = 0; i < 4; ++i)
@@ -920,7 +919,7 @@ TEST_F(HostToolTest, StandardOutputAtItsEdgesGetsTheWholeOutput)
 TEST_F(HostToolTest, AWriteThatFailsMidRenderFailsWithItsReason)
 {
   std::string error;
-  ASSERT_TRUE(aaxhost::WriteAudioFile(mDir.File("long.wav"), TestSignal(2, 480000), error)) << error;
+  ASSERT_TRUE(hosttest::WriteAudio(mDir.File("long.wav"), TestSignal(2, 480000), error)) << error;
   std::ofstream(mDir.File("old.wav")) << "the old output";
   const std::string render =
     "ulimit -f 200 && exec " + Quoted(AAXHOST_EXE) + " render " + kBundle + " " + Quoted(mDir.File("long.wav")) + " ";

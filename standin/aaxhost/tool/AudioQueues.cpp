@@ -85,75 +85,36 @@ void BlockRing::Close()
   sem_post(&mFull);
 }
 
-ReadAhead::ReadAhead(std::unique_ptr<AudioReader> reader, Opener reopen)
+ReadAhead::ReadAhead(std::unique_ptr<AudioReader> reader)
   : mReader(std::move(reader))
-  , mReopen(std::move(reopen))
   , mChannels(mReader ? mReader->Channels() : 0)
+  , mRing(kBlocks, static_cast<size_t>(std::max(mChannels, 1)), kBlockFrames)
 {
-  Start(0);
+  mThread = std::thread([this] { Run(); });
 }
 
-ReadAhead::~ReadAhead() { Stop(); }
-
-void ReadAhead::Start(uint64_t skip)
+ReadAhead::~ReadAhead()
 {
-  mRing = std::make_unique<BlockRing>(kBlocks, static_cast<size_t>(std::max(mChannels, 1)), kBlockFrames);
-  mBlock = nullptr;
-  mOffset = 0;
-  mEnded = false;
-  mError.clear();
-  mThread = std::thread([this, skip] { Run(skip); });
-}
-
-void ReadAhead::Stop()
-{
-  if (!mRing)
-    return;
-  mRing->Close();
+  mRing.Close();
   if (mThread.joinable())
     mThread.join();
-  mRing.reset();
-  mBlock = nullptr;
 }
 
-// The reader thread: the frames up to `skip` read and passed over, then every block read into
-// the ring until the end, a fault or the ring's closing.
-void ReadAhead::Run(uint64_t skip)
+// The reader thread: every block read into the ring until the end, a fault or the ring's
+// closing.
+void ReadAhead::Run()
 {
-  BlockRing& ring = *mRing;
   std::string error;
-  int64_t got = 0;
-  if (skip > 0)
-  {
-    BlockRing::Block* scratch = ring.Empty();
-    if (!scratch)
-      return;
-    for (uint64_t left = skip; left > 0 && got >= 0;)
-    {
-      got = ReadBlock(*mReader, scratch->pointers.data(),
-                      static_cast<int64_t>(std::min<uint64_t>(left, ring.Frames())), error);
-      if (got <= 0)
-        break;
-      left -= static_cast<uint64_t>(got);
-    }
-    // The scratch block goes out as the first: empty, or the end.
-    scratch->frames = 0;
-    scratch->last = got <= 0;
-    scratch->error = got < 0 ? error : std::string();
-    ring.Fill();
-    if (scratch->last)
-      return;
-  }
   for (;;)
   {
-    BlockRing::Block* block = ring.Empty();
+    BlockRing::Block* block = mRing.Empty();
     if (!block)
       return;
-    got = ReadBlock(*mReader, block->pointers.data(), static_cast<int64_t>(ring.Frames()), error);
+    const int64_t got = ReadBlock(*mReader, block->pointers.data(), static_cast<int64_t>(mRing.Frames()), error);
     block->frames = got > 0 ? static_cast<size_t>(got) : 0;
     block->last = got <= 0;
     block->error = got < 0 ? error : std::string();
-    ring.Fill();
+    mRing.Fill();
     if (block->last)
       return;
   }
@@ -166,7 +127,7 @@ int64_t ReadAhead::Read(float* const* channels, size_t frames, std::string& erro
   {
     if (!mBlock)
     {
-      mBlock = mRing ? mRing->Full() : nullptr;
+      mBlock = mRing.Full();
       mOffset = 0;
       if (!mBlock || mBlock->last)
       {
@@ -185,30 +146,13 @@ int64_t ReadAhead::Read(float* const* channels, size_t frames, std::string& erro
     got += n;
     if (mOffset == mBlock->frames)
     {
-      mRing->Drain();
+      mRing.Drain();
       mBlock = nullptr;
     }
   }
   if (!mError.empty())
     return error = mError, -1;
   return static_cast<int64_t>(got);
-}
-
-bool ReadAhead::Seek(uint64_t frame, std::string& error)
-{
-  Stop();
-  std::unique_ptr<AudioReader> reader = mReopen ? mReopen(error) : nullptr;
-  if (reader && reader->Channels() != mChannels)
-    error = "the input changed while it was read", reader.reset();
-  if (!reader)
-  {
-    mEnded = true;
-    mError = error;
-    return false;
-  }
-  mReader = std::move(reader);
-  Start(frame);
-  return true;
 }
 
 WriteBehind::WriteBehind(AudioWriter& writer, size_t channels)

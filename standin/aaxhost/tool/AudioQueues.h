@@ -1,7 +1,7 @@
 // Audio handed between the threads that read and write the files and the thread that renders,
 // through bounded rings of blocks made up front: the rendering thread never reads or writes a
-// file, and allocates or waits only when a ring is empty (reading) or full (writing), or at a
-// seek or the end.
+// file, and allocates or waits only when a ring is empty (reading) or full (writing), or at the
+// end.
 #pragma once
 
 #include "standin/aaxhost/tool/AudioReader.h"
@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -61,9 +60,8 @@ private:
 class ReadAhead
 {
 public:
-  using Opener = std::function<std::unique_ptr<AudioReader>(std::string& error)>;
-  // Starts reading `reader`; `reopen` opens the file again for a seek.
-  ReadAhead(std::unique_ptr<AudioReader> reader, Opener reopen);
+  // Starts reading `reader`.
+  explicit ReadAhead(std::unique_ptr<AudioReader> reader);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -72,19 +70,13 @@ public:
   // Reads up to `frames` frames into `channels` (Channels() arrays): fewer only at the end of
   // the audio. -1 when the reader found a fault, with its reason.
   int64_t Read(float* const* channels, size_t frames, std::string& error);
-  // Goes on from frame `frame`: the file opened again and read up to there. False with the
-  // reason when it cannot be opened.
-  bool Seek(uint64_t frame, std::string& error);
 
 private:
-  void Start(uint64_t skip);
-  void Stop();
-  void Run(uint64_t skip);
+  void Run();
 
   std::unique_ptr<AudioReader> mReader;
-  Opener mReopen;
   int mChannels = 0;
-  std::unique_ptr<BlockRing> mRing;
+  BlockRing mRing;
   std::thread mThread;
   BlockRing::Block* mBlock = nullptr; // being read by the rendering thread
   size_t mOffset = 0;

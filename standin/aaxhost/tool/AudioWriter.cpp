@@ -165,16 +165,4 @@ bool AudioWriter::Finish(std::string& error)
   }
   return mStream.Finish(error);
 }
-
-bool WriteAudioFile(const std::string& path, const AudioData& data, std::string& error)
-{
-  AudioWriter writer;
-  const size_t frames = data.Frames();
-  if (!writer.Open(path, data.sampleRate, static_cast<int>(data.channels.size()), static_cast<int64_t>(frames), error))
-    return false;
-  std::vector<const float*> channels;
-  for (const std::vector<float>& channel : data.channels)
-    channels.push_back(channel.data());
-  return writer.Write(channels.data(), frames, 0, error) && writer.Finish(error);
-}
 } // namespace aaxhost

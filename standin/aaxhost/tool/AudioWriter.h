@@ -2,7 +2,6 @@
 // not grow with its length, through an OutputStream (see OutputFile.h).
 #pragma once
 
-#include "standin/aaxhost/tool/AudioFile.h"
 #include "standin/aaxhost/tool/OutputFile.h"
 
 #include <cstdint>
@@ -52,8 +51,4 @@ private:
   uint64_t mLargestWave = 0xffffffffu;
   std::vector<uint8_t> mBuffer; // interleaved frames not yet written
 };
-
-// Writes the whole of `data` as above, the count known ahead. False (with the reason, naming
-// the file) on failure.
-bool WriteAudioFile(const std::string& path, const AudioData& data, std::string& error);
 } // namespace aaxhost

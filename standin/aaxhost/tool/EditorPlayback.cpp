@@ -222,54 +222,36 @@ private:
   }
 
   // On the virtual clock that follows the audio: the main thread catches up with each block
-  // before it is rendered. The clock runs on from where it was when the transport locates: the
-  // file's time minus the ground the locates skipped (or went back).
+  // before it is rendered.
   void PlayDeterministically()
   {
-    double skipped = 0.0;
     while (!mRender.Done() && mResult.ok)
     {
       const double time = mRender.Time();
-      EventsUntil(time - skipped);
-      const TransportMove move = mScript.boundary ? mScript.boundary(time) : TransportMove();
-      if (move.kind == TransportMove::kStop)
+      EventsUntil(time);
+      if (mScript.boundary && !mScript.boundary(time))
         break;
-      if (move.kind == TransportMove::kLocate)
-      {
-        mRender.Locate(move.time);
-        skipped += mRender.Time() - time;
-        continue;
-      }
       std::string error;
       if (!mRender.RenderNext(error))
         Fail(error);
     }
     if (mResult.ok)
-      EventsUntil(mRender.Time() - skipped);
+      EventsUntil(mRender.Time());
   }
 
   // The host's audio clock on its own thread: each block is started at its time on the file's
-  // clock (or at once when late), a locate the main thread asked for taken between blocks.
+  // clock (or at once when late).
   void DriveAudio()
   {
     double deadline = 0.0; // on the main thread's clock
-    double skipped = 0.0;
     while (!mRender.Done() && !mStopped.load())
     {
-      const double to = mLocate.exchange(-1.0);
-      if (to >= 0.0)
-      {
-        const double from = mRender.Time();
-        mRender.Locate(to);
-        skipped += mRender.Time() - from;
-      }
       const double time = mRender.Time();
       mPlaying = time;
-      const double blockStart = time - skipped;
-      const double wait = blockStart - Now();
+      const double wait = time - Now();
       if (wait > 0.0)
         std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-      deadline = std::max(deadline, blockStart) + mRender.NextBlockSeconds();
+      deadline = std::max(deadline, time) + mRender.NextBlockSeconds();
       if (!mRender.RenderNext(mRenderError))
         break;
       if (Now() > deadline)
@@ -300,11 +282,8 @@ private:
     {
       const double turn = Now() + 0.005;
       EventsUntil(mNext < mEvents.size() ? std::min(turn, mEvents[mNext].time) : turn);
-      const TransportMove move = mScript.boundary ? mScript.boundary(mPlaying.load()) : TransportMove();
-      if (move.kind == TransportMove::kStop)
+      if (mScript.boundary && !mScript.boundary(mPlaying.load()))
         mStopped = true;
-      else if (move.kind == TransportMove::kLocate)
-        mLocate = std::max(move.time, 0.0);
     }
     audio.join();
     if (automation.joinable())
@@ -328,7 +307,6 @@ private:
   PlaybackResult mResult;
   // Shared with the audio and automation threads of a real-time playback.
   std::atomic<bool> mDone{false}, mStopped{false};
-  std::atomic<double> mLocate{-1.0}; // a locate the main thread asked for, taken between blocks
   std::atomic<double> mPlaying{0.0};
   std::atomic<size_t> mMissed{0};
   std::string mRenderError; // written by the audio thread, read after it has ended

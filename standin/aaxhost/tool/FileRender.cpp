@@ -22,50 +22,6 @@ double AutomationValueAt(const ResolvedAutomation& automation, double time)
   return p.back().second;
 }
 
-namespace
-{
-// An input in memory, read as a file is.
-class MemoryReader final : public AudioReader
-{
-public:
-  explicit MemoryReader(const AudioData& data)
-    : mData(data)
-  {
-    mSampleRate = data.sampleRate;
-    mChannels = static_cast<int>(data.channels.size());
-    mStatedFrames = static_cast<int64_t>(data.Frames());
-  }
-  int64_t Read(float* const* channels, int64_t frames, std::string&) override
-  {
-    const size_t n = std::min(static_cast<size_t>(std::max<int64_t>(frames, 0)), mData.Frames() - mPosition);
-    for (size_t c = 0; c < mData.channels.size(); ++c)
-      std::copy_n(mData.channels[c].begin() + static_cast<std::ptrdiff_t>(mPosition), n, channels[c]);
-    mPosition += n;
-    return static_cast<int64_t>(n);
-  }
-
-private:
-  const AudioData& mData;
-  size_t mPosition = 0;
-};
-} // namespace
-
-FileRender::FileRender(PluginInstance& instance, Host& host, const AudioData& input, FileRenderSettings settings,
-                       std::vector<ResolvedAutomation> automations)
-  : mInstance(instance)
-  , mHost(host)
-  , mSettings(std::move(settings))
-  , mAutomations(std::move(automations))
-  , mInputName("the input")
-  , mInput(std::make_unique<ReadAhead>(std::make_unique<MemoryReader>(input),
-                                       [&input](std::string&) { return std::make_unique<MemoryReader>(input); }))
-  , mFrames(input.Frames())
-{
-  Prepare();
-  mOutput.sampleRate = static_cast<int>(std::lround(mSettings.rate));
-  mOutput.channels.assign(mOutBlock.size(), std::vector<float>(mFrames, 0.0f));
-}
-
 FileRender::FileRender(PluginInstance& instance, Host& host, RenderInput input, AudioWriter& output,
                        FileRenderSettings settings, std::vector<ResolvedAutomation> automations)
   : mInstance(instance)
@@ -73,8 +29,8 @@ FileRender::FileRender(PluginInstance& instance, Host& host, RenderInput input, 
   , mSettings(std::move(settings))
   , mAutomations(std::move(automations))
   , mInputName(std::move(input.name))
-  , mInput(std::make_unique<ReadAhead>(std::move(input.reader), std::move(input.reopen)))
-  , mWriter(&output)
+  , mInput(std::make_unique<ReadAhead>(std::move(input.reader)))
+  , mWriter(output)
   , mKnown(input.frames >= 0)
   , mFrames(input.frames >= 0 ? static_cast<size_t>(input.frames) : 0)
 {
@@ -134,19 +90,6 @@ void FileRender::PostAutomation(double time)
   }
 }
 
-void FileRender::Locate(double seconds)
-{
-  const double frame = std::floor(seconds * mSettings.rate);
-  const size_t end = mKnown ? mFrames : mPosition;
-  const size_t to = frame <= 0.0 ? 0 : std::min(end, static_cast<size_t>(std::min(frame, 1e15)));
-  if (to == mPosition)
-    return;
-  mPosition = to;
-  // Where the file cannot be opened again, the next block reports the reason.
-  std::string error;
-  mInput->Seek(to, error);
-}
-
 bool FileRender::RenderNext(std::string& error)
 {
   if (Done())
@@ -169,7 +112,7 @@ bool FileRender::RenderNext(std::string& error)
     if (n == 0)
       return true;
   }
-  if (mOutputThread && mOutputThread->Failed())
+  if (mOutputThread->Failed())
     return mOutputThread->Finish(error);
   // Automation reaches the plug-in at block boundaries, through the host's parameter thread;
   // offline the render call waits until it (and every echo) is delivered.
@@ -212,16 +155,9 @@ bool FileRender::RenderNext(std::string& error)
       levels.sumOfSquares += static_cast<double>(v) * v;
     }
   }
-  if (mOutputThread)
-  {
-    if (!mOutputThread->Write(mOutPtrs.get(), n, mPosition))
-      return mOutputThread->Finish(error);
-  }
-  else
-    for (size_t c = 0; c < mOutBlock.size(); ++c)
-      std::copy_n(mOutBlock[c].begin(), n, mOutput.channels[c].begin() + static_cast<std::ptrdiff_t>(mPosition));
+  if (!mOutputThread->Write(mOutPtrs.get(), n, mPosition))
+    return mOutputThread->Finish(error);
   mPosition += n;
-  mFurthest = std::max(mFurthest, mPosition);
   ++mBlocks;
   return true;
 }
@@ -237,13 +173,11 @@ bool FileRender::Finish(std::string& error)
     if (more > 0)
       return error = mInputName + " holds more than the " + std::to_string(mFrames) + " frames expected", false;
   }
-  if (!mWriter)
-    return true;
   if (!mOutputThread->Finish(error))
     return false;
   // A render stopped early leaves silence to the end of a file of known length.
-  if (mKnown && mWriter->Frames() < mFrames && !mWriter->Write(mOutPtrs.get(), 0, mFrames, error))
+  if (mKnown && mWriter.Frames() < mFrames && !mWriter.Write(mOutPtrs.get(), 0, mFrames, error))
     return false;
-  return mWriter->Finish(error);
+  return mWriter.Finish(error);
 }
 } // namespace aaxhost

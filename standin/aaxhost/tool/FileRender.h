@@ -1,18 +1,15 @@
 // An audio file rendered through an instance block by block, as a host's transport plays it,
-// from memory or streamed from the file to the output file:
-// the automation due at each block's start is posted to the host's parameter thread, the
-// transport's position follows the file when it plays, and every output channel the plug-in
-// leaves unwritten fails the block.
+// streamed from the file to the output file: the automation due at each block's start is
+// posted to the host's parameter thread, the transport's position follows the file when it
+// plays, and every output channel the plug-in leaves unwritten fails the block.
 #pragma once
 
-#include "standin/aaxhost/tool/AudioFile.h"
 #include "standin/aaxhost/tool/AudioQueues.h"
 #include "standin/aaxhost/tool/AudioReader.h"
 #include "standin/aaxhost/tool/AudioWriter.h"
 #include "standin/aaxhost/tool/PluginInstance.h"
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,7 +47,6 @@ struct ChannelLevels
 struct RenderInput
 {
   std::unique_ptr<AudioReader> reader;
-  std::function<std::unique_ptr<AudioReader>(std::string& error)> reopen; // for a locate
   int64_t frames = -1; // known ahead (stated or counted), or -1: the render runs to its end
   std::string name;    // the file, for the reasons of faults
 };
@@ -59,12 +55,10 @@ class FileRender
 {
 public:
   // The instance renders the whole input (a file with fewer channels than the component takes
-  // feeds its last channel to the rest) into Output().
-  FileRender(PluginInstance& instance, Host& host, const AudioData& input, FileRenderSettings settings,
-             std::vector<ResolvedAutomation> automations);
-  // The same streamed: the input is read ahead on a thread of its own, and the output handed
-  // to one that writes it to `output` (opened with the component's host outputs), so that the
-  // thread that renders never reads or writes a file, and memory does not grow with the file.
+  // feeds its last channel to the rest) into `output` (opened with the component's host
+  // outputs). The input is read ahead on a thread of its own, and the output handed to one that
+  // writes it, so that the thread that renders never reads or writes a file, and memory does
+  // not grow with the file.
   FileRender(PluginInstance& instance, Host& host, RenderInput input, AudioWriter& output, FileRenderSettings settings,
              std::vector<ResolvedAutomation> automations);
   ~FileRender();
@@ -78,15 +72,13 @@ public:
   double Rate() const { return mSettings.rate; }
   double Seconds() const { return static_cast<double>(mKnown ? mFrames : mPosition) / mSettings.rate; }
   // The frames of the output: the file's where known ahead, else those rendered.
-  size_t OutputFrames() const { return mKnown ? mFrames : mFurthest; }
+  size_t OutputFrames() const { return mKnown ? mFrames : mPosition; }
 
   // Whether RenderNext posts the automation due at the block's start (the default); a run
   // whose automation comes from a thread of its own turns it off and calls PostAutomation.
   void SetPostsAutomation(bool posts) { mPostsAutomation = posts; }
   // Posts each automation's value at that time where it changed since it was last posted.
   void PostAutomation(double time);
-  // Moves the play position (a host's locate): the next block starts there, within the file.
-  void Locate(double seconds);
   // Renders the next block. False when the plug-in left an output channel unwritten; error
   // names the channels and frames, a line each after the first joined by "\nerror: ". False
   // too when the input shows a fault (the reader's reason, naming the file) or the output
@@ -96,7 +88,6 @@ public:
   // output written to its end and put in place. False with the reason.
   bool Finish(std::string& error);
 
-  const AudioData& Output() const { return mOutput; }
   const std::vector<ChannelLevels>& Levels() const { return mLevels; }
   size_t Blocks() const { return mBlocks; }
   // Time spent in render calls.
@@ -112,18 +103,16 @@ private:
   std::vector<ResolvedAutomation> mAutomations;
   std::string mInputName;
   std::unique_ptr<ReadAhead> mInput;
-  AudioWriter* mWriter = nullptr;
+  AudioWriter& mWriter;
   std::unique_ptr<WriteBehind> mOutputThread;
   bool mPostsAutomation = true;
   bool mKnown = true;
   bool mEnded = false;
   size_t mFrames = 0;
   size_t mPosition = 0;
-  size_t mFurthest = 0;
   size_t mBlockIndex = 0;
   size_t mBlocks = 0;
   std::chrono::steady_clock::duration mBusy{};
-  AudioData mOutput; // without a writer
   std::vector<ChannelLevels> mLevels;
   std::vector<std::vector<float>> mFileBlock, mInBlock, mOutBlock;
   std::vector<float*> mFilePtrs;

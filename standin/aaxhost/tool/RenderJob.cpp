@@ -81,7 +81,6 @@ int PrepareRenderJob(PluginInstance& instance, const Options& options, RenderJob
   job.input.reader = OpenAudioReader(inPath, error);
   if (!job.input.reader)
     return std::printf("error: %s\n", error.c_str()), kExitFailed;
-  job.input.reopen = [inPath](std::string& reason) { return OpenAudioReader(inPath, reason); };
   job.input.name = inPath;
   job.input.frames = job.input.reader->StatedFrames();
   if (needsLength && job.input.frames < 0 && (job.input.frames = CountFrames(inPath, error)) < 0)
