@@ -7,8 +7,8 @@
 // timer's run loop, which lives as long as the process by design); sessions in one process
 // reuse the mapping.
 
-#include "standin/aaxhost/tool/BundleLoader.h"
-#include "standin/aaxhost/tool/PluginInstance.h"
+#include "standin/aaxhost/tool/instance/BundleLoader.h"
+#include "standin/aaxhost/tool/instance/PluginInstance.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

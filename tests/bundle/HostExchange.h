@@ -3,7 +3,7 @@
 // as the instance and the host hold them, its state saved and restored, and a fixture with
 // an instance whose main-thread work runs only where the test runs it, and its editor.
 
-#include "standin/aaxhost/tool/EditorSession.h"
+#include "standin/aaxhost/tool/editor/EditorSession.h"
 #include "standin/appkit/UserInput.h"
 #include "standin/appkit/View.h"
 #include "tests/bundle/BundleSession.h"

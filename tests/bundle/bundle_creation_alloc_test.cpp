@@ -18,7 +18,7 @@
 #include "aax/library/AAX_CEffectParameters.h"
 #include "aax/library/AAX_CString.h"
 #include "standin/aaxhost/InstanceHost.h"
-#include "standin/aaxhost/tool/EditorSession.h"
+#include "standin/aaxhost/tool/editor/EditorSession.h"
 #include "standin/appkit/UserInput.h"
 #include "standin/foundation/RunLoop.h"
 

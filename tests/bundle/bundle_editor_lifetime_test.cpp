@@ -7,7 +7,7 @@
 #include "aax/library/AAX_CString.h"
 #include "standin/aaxhost/AutomationDelegate.h"
 #include "standin/aaxhost/Controller.h"
-#include "standin/aaxhost/tool/EditorSession.h"
+#include "standin/aaxhost/tool/editor/EditorSession.h"
 #include "standin/appkit/UserInput.h"
 #include "standin/foundation/RunLoop.h"
 #include "tests/bundle/BundleSession.h"

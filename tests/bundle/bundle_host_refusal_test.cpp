@@ -6,7 +6,7 @@
 // changes on its own thread.
 
 #include "product/VellicorConstants.h"
-#include "standin/aaxhost/tool/EditorSession.h"
+#include "standin/aaxhost/tool/editor/EditorSession.h"
 #include "standin/appkit/UserInput.h"
 #include "standin/appkit/View.h"
 #include "standin/foundation/RunLoop.h"

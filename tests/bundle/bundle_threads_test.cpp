@@ -4,7 +4,7 @@
 // timer hook. Built under ThreadSanitizer too.
 
 #include "product/bundle/DemoSignal.h"
-#include "standin/aaxhost/tool/EditorPlayback.h"
+#include "standin/aaxhost/tool/editor/EditorPlayback.h"
 #include "standin/appkit/UserInput.h"
 #include "standin/appkit/View.h"
 #include "standin/foundation/RunLoop.h"

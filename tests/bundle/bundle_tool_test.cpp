@@ -3,7 +3,7 @@
 // with automation, load cycles, the editor object, and what the bundle exports.
 
 #include "product/bundle/DemoSignal.h"
-#include "standin/aaxhost/tool/BundleLoader.h"
+#include "standin/aaxhost/tool/instance/BundleLoader.h"
 #include "tests/host/AudioFiles.h"
 #include "tests/host/ToolRunner.h"
 #include "tests/support/PngImage.h"

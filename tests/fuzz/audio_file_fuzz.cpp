@@ -3,7 +3,7 @@
 // refuses the file with a reason (at its opening or while reading) or gives blocks of the
 // channels it opened with, never more frames than asked nor than its header states, without
 // reading or writing outside memory it owns.
-#include "standin/aaxhost/tool/AudioReader.h"
+#include "standin/aaxhost/tool/input/AudioReader.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/MemoryFile.h"
 

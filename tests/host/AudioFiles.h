@@ -3,8 +3,8 @@
 // test's input as a 32-bit float WAV that AudioWriter writes, and any file read back whole
 // through OpenAudioReader, as a render reads it.
 
-#include "standin/aaxhost/tool/AudioReader.h"
-#include "standin/aaxhost/tool/AudioWriter.h"
+#include "standin/aaxhost/tool/input/AudioReader.h"
+#include "standin/aaxhost/tool/output/AudioWriter.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The test bundle loaded in-process: what it exports, the answers of its entry points, and
 // repeated load/register/instantiate/release/unload cycles.
 
-#include "standin/aaxhost/tool/BundleLoader.h"
-#include "standin/aaxhost/tool/PluginInstance.h"
+#include "standin/aaxhost/tool/instance/BundleLoader.h"
+#include "standin/aaxhost/tool/instance/PluginInstance.h"
 
 #include <gtest/gtest.h>
 

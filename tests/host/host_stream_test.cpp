@@ -3,10 +3,10 @@
 // the end, a long file. The output is written as it goes, whole or not at all, never from the
 // thread that renders, and in memory that does not grow with the file.
 
-#include "standin/aaxhost/tool/AudioWriter.h"
-#include "standin/aaxhost/tool/BundleLoader.h"
-#include "standin/aaxhost/tool/FileRender.h"
-#include "standin/aaxhost/tool/PluginInstance.h"
+#include "standin/aaxhost/tool/instance/BundleLoader.h"
+#include "standin/aaxhost/tool/instance/PluginInstance.h"
+#include "standin/aaxhost/tool/output/AudioWriter.h"
+#include "standin/aaxhost/tool/render/FileRender.h"
 #include "tests/host/AudioFiles.h"
 #include "tests/host/WaveHeader.h"
 #include "tests/support/TempDir.h"

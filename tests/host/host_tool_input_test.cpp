@@ -5,7 +5,7 @@
 // writer left unfilled or wrote again, and MPEG audio the audio library does not open. Each run
 // is a watched child process: its exit, whether it could end at all, and its peak memory.
 
-#include "standin/aaxhost/tool/AudioReader.h"
+#include "standin/aaxhost/tool/input/AudioReader.h"
 #include "tests/host/ToolRunner.h"
 #include "tests/support/ChildWatch.h"
 #include "tests/support/TempDir.h"
