@@ -111,6 +111,9 @@ Ref<MetalDrawable> MetalLayer::NextDrawable()
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   for (;;)
   {
+    // Asked before the drawables are looked at: a buffer that completes in between frees its
+    // drawable before the look, so a wait that ends here never misses one.
+    const bool running = mtl::CommandBuffersRunning();
     std::unique_lock<std::mutex> lock(mMutex);
     const double w = std::floor(mDrawableSize.width), h = std::floor(mDrawableSize.height);
     if (!mDevice || !(w >= 1) || !(h >= 1) || w > double(mtl::kMaxTextureSize) || h > double(mtl::kMaxTextureSize))
@@ -150,7 +153,7 @@ Ref<MetalDrawable> MetalLayer::NextDrawable()
     }
     lock.unlock();
     const auto now = std::chrono::steady_clock::now();
-    if (mtl::CommandBuffersRunning())
+    if (running)
       deadline = now + std::chrono::seconds(1);
     else if (now >= deadline)
       return nullptr;
@@ -190,6 +193,8 @@ bool MetalLayer::WaitForPresents(double timeoutSeconds) const
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;)
   {
+    // Asked before the drawables are looked at, as in NextDrawable.
+    const bool running = mtl::CommandBuffersRunning();
     bool busy = false;
     {
       std::lock_guard<std::mutex> lock(mMutex);
@@ -199,7 +204,7 @@ bool MetalLayer::WaitForPresents(double timeoutSeconds) const
     if (!busy)
       return true;
     const auto now = std::chrono::steady_clock::now();
-    if (mtl::CommandBuffersRunning())
+    if (running)
       deadline = now + timeout;
     else if (now >= deadline)
       return false;

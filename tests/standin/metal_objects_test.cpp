@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <random>
 #include <thread>
 #include <vector>
@@ -466,6 +468,98 @@ TEST(MetalObjects, TexturesAreManagedAndSynchronisedAndDrawablesAreFramebufferOn
   EXPECT_EQ(device->ValidationErrorCount(), 5);
   encoder->EndEncoding();
   commands->Commit();
+}
+
+// The layer's waits give up after a time in which the device runs nothing, as the platform's
+// do, and never while a buffer runs, however slowly a busy machine lets it go: a buffer on a
+// queue of its own runs from before the waits until after them, and the buffers they wait for
+// run longer than the waits' limits.
+TEST(MetalObjects, TheLayersWaitsCountOnlyTheTimeInWhichTheDeviceRunsNothing)
+{
+  mtl::WaitUntilAllCommandBuffersCompleted(); // what earlier tests left in flight
+  EXPECT_FALSE(mtl::CommandBuffersRunning());
+  // A buffer runs from its scheduled handlers to its completed handlers, on either device.
+  for (const bool synchronous : {true, false})
+  {
+    auto device = mtl::CreateSystemDefaultDevice();
+    device->SetSynchronous(synchronous);
+    auto queue = device->NewCommandQueue();
+    std::atomic<int> running{0};
+    auto commands = queue->NewCommandBuffer();
+    commands->AddScheduledHandler([&](mtl::CommandBuffer&) { running += mtl::CommandBuffersRunning(); });
+    commands->AddCompletedHandler([&](mtl::CommandBuffer&) { running += mtl::CommandBuffersRunning(); });
+    commands->Commit();
+    mtl::WaitUntilAllCommandBuffersCompleted();
+    EXPECT_EQ(running.load(), 2) << synchronous;
+    ASSERT_FALSE(mtl::CommandBuffersRunning()) << synchronous;
+  }
+
+  auto device = mtl::CreateSystemDefaultDevice();
+  auto layer = standin::ca::MetalLayer::Create();
+  layer->SetDevice(device);
+  layer->SetDrawableSize({4, 4});
+  std::vector<mtl::Ref<standin::ca::MetalDrawable>> out;
+  for (uint64_t i = 0; i < layer->MaximumDrawableCount(); i++)
+  {
+    out.push_back(layer->NextDrawable());
+    ASSERT_TRUE(out.back());
+  }
+  // Idle, with every drawable out: no drawable, and the presents are not all in.
+  EXPECT_FALSE(layer->NextDrawable());
+  EXPECT_FALSE(layer->WaitForPresents(0.05));
+
+  std::promise<void> started, finish;
+  std::shared_future<void> finished = finish.get_future().share();
+  auto keeper = device->NewCommandQueue();
+  auto keeping = keeper->NewCommandBuffer();
+  keeping->AddScheduledHandler([&started, finished](mtl::CommandBuffer&) {
+    started.set_value();
+    finished.wait();
+  });
+  keeping->Commit();
+  started.get_future().wait();
+  auto queue = device->NewCommandQueue();
+  // Draws into the drawable and presents it, its scheduled handler taking `seconds`.
+  const auto drawSlowly = [&](mtl::Ref<standin::ca::MetalDrawable> drawable, double seconds) {
+    mtl::RenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = drawable->Texture();
+    pass.colorAttachments[0].loadAction = mtl::LoadAction::Clear;
+    auto commands = queue->NewCommandBuffer();
+    commands->NewRenderCommandEncoder(pass)->EndEncoding();
+    commands->AddScheduledHandler(
+      [seconds](mtl::CommandBuffer&) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); });
+    commands->PresentDrawable(drawable);
+    commands->Commit();
+  };
+  drawSlowly(out.front(), 1.5); // past NextDrawable's second
+  out.erase(out.begin());
+  EXPECT_TRUE(layer->NextDrawable()) << "the drawable the slow buffer presents";
+  out.clear();
+  drawSlowly(layer->NextDrawable(), 0.5);
+  EXPECT_TRUE(layer->WaitForPresents(0.05));
+  EXPECT_EQ(layer->PresentedCount(), 2u);
+  finish.set_value();
+  mtl::WaitUntilAllCommandBuffersCompleted();
+  EXPECT_EQ(device->ValidationErrorCount(), 0);
+}
+
+// The drain waits for a buffer that runs longer than the ten seconds in which no buffer may
+// start (which tell a buffer that can never run from a worker yet to be scheduled).
+TEST(MetalObjects, TheDrainWaitsForABufferThatRunsLongerThanItsIdleLimit)
+{
+  mtl::WaitUntilAllCommandBuffersCompleted();
+  auto device = mtl::CreateSystemDefaultDevice();
+  auto queue = device->NewCommandQueue();
+  auto slow = queue->NewCommandBuffer();
+  std::atomic<bool> completed{false};
+  slow->AddScheduledHandler([](mtl::CommandBuffer&) { std::this_thread::sleep_for(std::chrono::milliseconds(10500)); });
+  slow->AddCompletedHandler([&](mtl::CommandBuffer&) { completed = true; });
+  // Committed on a fresh queue, the buffer starts on a thread made for it, as a rule after the
+  // drain has begun to wait while nothing runs; either way the drain waits for it.
+  slow->Commit();
+  mtl::WaitUntilAllCommandBuffersCompleted();
+  EXPECT_TRUE(completed.load());
+  EXPECT_FALSE(mtl::CommandBuffersRunning());
 }
 
 // An upload into a texture that a committed, unfinished buffer samples is a hazard: reported,

@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +19,20 @@ namespace {
 
 using testsupport::CallWatched;
 using testsupport::ChildEnd;
+using testsupport::RunWatched;
+using testsupport::RunWatchedCommand;
 using testsupport::WatchLimits;
+
+size_t OpenDescriptors()
+{
+  size_t count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  while (dir && readdir(dir))
+    count++;
+  if (dir)
+    closedir(dir);
+  return count;
+}
 
 TEST(ChildWatch, ARunThatEndsIsWaitedForWithWhatItPrintedAndItsExit)
 {
@@ -38,6 +54,54 @@ TEST(ChildWatch, ARunThatEndsIsWaitedForWithWhatItPrintedAndItsExit)
     WatchLimits{60, 2});
   EXPECT_EQ(worked.stopped, "");
   EXPECT_EQ(worked.exitCode, 7);
+
+  // Reading alone is progress: its main thread waits for a thread that only reads.
+  const ChildEnd read = CallWatched(
+    [] {
+      std::thread reader([] {
+        const int zero = open("/dev/zero", O_RDONLY);
+        char buffer[4096];
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end)
+          if (::read(zero, buffer, sizeof buffer) < 0)
+            break;
+        close(zero);
+      });
+      reader.join();
+      return 5;
+    },
+    WatchLimits{60, 2});
+  EXPECT_EQ(read.stopped, "");
+  EXPECT_EQ(read.exitCode, 5);
+
+  // Printing alone is progress: a shell waits for a subshell that prints.
+  const ChildEnd waited = RunWatched(
+    {"/bin/sh", "-c", "(i=0; while [ $i -lt 30 ]; do echo $i; sleep 0.1; i=$((i + 1)); done); exit 4"},
+    WatchLimits{60, 2});
+  EXPECT_EQ(waited.stopped, "");
+  EXPECT_EQ(waited.exitCode, 4);
+}
+
+// Nothing it printed is lost, the run is over when the child ends, and no descriptor stays open.
+TEST(ChildWatch, AllARunPrintedIsKeptAndTheRunEndsWithTheChild)
+{
+  const size_t descriptors = OpenDescriptors();
+  // More than the pipe holds, much of it still in the pipe when the child ends.
+  for (int run = 0; run < 20; run++)
+  {
+    const ChildEnd printed = RunWatchedCommand("head -c 300000 /dev/zero");
+    EXPECT_EQ(printed.stopped, "");
+    ASSERT_EQ(printed.output.size(), 300000u) << run;
+  }
+
+  // A process it leaves behind holds its output open and never writes.
+  const ChildEnd left = RunWatchedCommand("/bin/sh -c 'sleep 300 & echo $!'");
+  EXPECT_EQ(left.stopped, "");
+  EXPECT_EQ(left.exitCode, 0);
+  const pid_t sleeper = std::atoi(left.output.c_str());
+  ASSERT_GT(sleeper, 0) << left.output;
+  kill(sleeper, SIGKILL);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 TEST(ChildWatch, ARunThatCannotEndIsStoppedAndSaysWhy)
@@ -65,6 +129,24 @@ TEST(ChildWatch, ARunThatCannotEndIsStoppedAndSaysWhy)
     WatchLimits{1, 60});
   EXPECT_EQ(looping.stopped, "it used its CPU budget of 1 s");
   EXPECT_EQ(looping.signal, SIGXCPU);
+
+  // The same for a program run with its output captured.
+  const ChildEnd cat = RunWatchedCommand("cat '" + fifo + "'");
+  EXPECT_EQ(cat.stopped, "it sleeps opening a FIFO that nobody writes");
+  const ChildEnd shell = RunWatched({"/bin/sh", "-c", "while :; do :; done"}, WatchLimits{1, 60});
+  EXPECT_EQ(shell.stopped, "it used its CPU budget of 1 s");
+  EXPECT_EQ(shell.signal, SIGXCPU);
+}
+
+// With SIGCHLD ignored the system reaps the child itself: the watch says it could not wait.
+TEST(ChildWatch, AChildThatCannotBeWaitedForEndsTheWatch)
+{
+  struct sigaction ignore = {}, before = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGCHLD, &ignore, &before), 0);
+  const ChildEnd reaped = RunWatchedCommand("true");
+  sigaction(SIGCHLD, &before, nullptr);
+  EXPECT_EQ(reaped.stopped, "the child could not be waited for");
 }
 
 } // namespace
