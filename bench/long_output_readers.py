@@ -4,8 +4,11 @@
 For each length asked (in seconds of 48 kHz stereo; by default 60, 5700 and 11200, whose 32-bit
 float outputs are under 2 GiB, between 2 and 4 GiB and past 4 GiB), makes two 16-bit inputs in a
 temporary folder, sparse but for marks of known samples spread over them: one whose header
-states its length exactly, and one with the size sox leaves when it writes a WAVE to a pipe
-(0x7ffff000), whose length the tool may know only once it has read it to its end. Each renders
+states its length exactly, one with the size sox leaves when it writes a WAVE to a pipe
+(0x7ffff000), whose length the tool takes from the file's size, and the same audio as FLAC
+written by ffmpeg to a pipe (its STREAMINFO total left 0), whose length the tool knows only
+once it has read it to its end, so that its output's header states sizes that mean "to the
+end" where the output cannot seek. Each renders
 through the bundle with the master bypass on, to a file and to standard output. The file is then
 read by sox, by ffmpeg and by the tool (rendered again, from the file), and ffprobe tells the
 length its header gives; the stream on standard output goes at once to sox and to ffmpeg, each
@@ -48,10 +51,20 @@ def mark_sample(position, frame, channel):
     return ((position // 7 + frame * 131 + channel * 977) % 60000) - 30000
 
 
-def make_input(path, frames, stated):
-    """A 16-bit stereo WAVE, its data sparse but for the marks."""
+def make_input(path, frames, kind):
+    """A 16-bit stereo WAVE, its data sparse but for the marks, or that audio as FLAC from a pipe."""
+    if kind == "flac-pipe":
+        wave = path + ".wav"
+        make_input(wave, frames, "stated")
+        with open(path, "wb") as out:
+            encode = subprocess.Popen(["ffmpeg", "-v", "error", "-i", wave, "-f", "flac", "-"], stdout=subprocess.PIPE)
+            shutil.copyfileobj(encode.stdout, out, 1 << 20)
+            if encode.wait() != 0:
+                sys.exit("ffmpeg could not make the FLAC input")
+        os.remove(wave)
+        return
     data = frames * CHANNELS * 2
-    size = data if stated else SOX_PIPE_DATA
+    size = data if kind == "stated" else SOX_PIPE_DATA
     header = (b"RIFF" + struct.pack("<I", 36 + size) + b"WAVE" + b"fmt " +
               struct.pack("<IHHIIHH", 16, 1, CHANNELS, RATE, RATE * CHANNELS * 2, CHANNELS * 2, 16) +
               b"data" + struct.pack("<I", size))
@@ -240,16 +253,16 @@ def main():
             sys.exit(f"{tool} is not installed")
 
     folder = tempfile.mkdtemp(prefix="aaxhost-outputs-", dir=args.dir)
-    print(f"{'output':>18} {'input':<8} {'to':<5} {'header':<16} {'exit':>4} {'s':>5}  "
+    print(f"{'output':>18} {'input':<9} {'to':<5} {'header':<16} {'exit':>4} {'s':>5}  "
           f"{'reader':<8} {'exit':>4} {'frames':>11} {'marks':>6}  first warning or error")
     failures = 0
     try:
         for seconds in [int(s) for s in args.seconds.split(",") if s]:
             frames = seconds * RATE
             size = f"{seconds} s, {frames * CHANNELS * 4 / 2**30:.2f} GiB"
-            for kind, stated in (("stated", True), ("unknown", False)):
-                source = os.path.join(folder, f"in-{kind}.wav")
-                make_input(source, frames, stated)
+            for kind in ("stated", "sox-pipe", "flac-pipe"):
+                source = os.path.join(folder, f"in-{kind}")
+                make_input(source, frames, kind)
                 target = os.path.join(folder, "out.wav")
                 rows = []
                 code, took = render_to_file(args, source, target)
@@ -269,8 +282,8 @@ def main():
                         count = len(mark_positions(frames))
                         whole = rcode == 0 and got == frames and marks in (None, count)
                         failures += 0 if whole and code == 0 else 1
-                        lead = (f"{size:>18} {kind:<8} {to:<5} {header:<16} {code:>4} {took:>5.0f}" if i == 0
-                                else " " * 63)
+                        lead = (f"{size:>18} {kind:<9} {to:<5} {header:<16} {code:>4} {took:>5.0f}" if i == 0
+                                else " " * 64)
                         shown = "-" if marks is None else f"{marks}/{count}"
                         print(f"{lead}  {reader:<8} {rcode:>4} {got:>11} {shown:>6}  {warning}", flush=True)
     finally:
