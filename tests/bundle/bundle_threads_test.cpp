@@ -597,6 +597,16 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
     };
     aaxhost::EditorSession editor(session.GetHost(), *instance);
     ASSERT_TRUE(editor.Create()) << editor.Error();
+    // The Tone drags' touches, counted as the host gets them: the host's own log keeps only its
+    // newest records, and how many of the link's requests follow the drags depends on how long
+    // the machine takes to play the file.
+    aaxhost::AutomationDelegate& host = instance->GetInstanceHost()->Automation();
+    const std::string toneId = instance->FindParameter("Drive Tone");
+    std::atomic<int> toneTouches{0};
+    host.SetRequestHook([&toneId, &toneTouches](aaxhost::GestureRecord::EKind kind, const std::string& id) {
+      if (kind == aaxhost::GestureRecord::kTouch && id == toneId)
+        ++toneTouches;
+    });
 
     struct LampSample
     {
@@ -656,6 +666,7 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
       return !(silentFrame && frame > silentFrame + kSecondOfFrames + 5);
     };
     const aaxhost::PlaybackResult result = aaxhost::PlayWithEditor(editor, *instance, render, script);
+    host.SetRequestHook(nullptr);
     EXPECT_TRUE(result.ok) << result.error;
     bool balanced = false;
     EXPECT_EQ(editor.Close(balanced), AAX_SUCCESS);
@@ -668,13 +679,9 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
     hosttest::AudioData rendered;
     ASSERT_TRUE(hosttest::ReadAudio(files.File("out.wav"), rendered, error)) << error;
     EXPECT_TRUE(AllFinite(rendered.channels));
-    const aaxhost::AutomationDelegate& host = instance->GetInstanceHost()->Automation();
     for (const char* name : {"Drive Tone", "Impedance Tone"})
       EXPECT_EQ(host.TouchDepth(instance->FindParameter(name)), 0) << name << ": every gesture ended";
-    bool touched = false;
-    for (const aaxhost::GestureRecord& gesture : host.Gestures())
-      touched = touched || (gesture.kind == aaxhost::GestureRecord::kTouch && gesture.id == instance->FindParameter("Drive Tone"));
-    EXPECT_TRUE(touched) << "the drags reached the host as gestures";
+    EXPECT_GT(toneTouches.load(), 0) << "the Tone drags reached the host as gestures";
 
     // The lamp, counted in the editor's frames (the machine may be slower than the file): dark
     // before the tone, lit within a few frames of it, dark again within a second's frames (60)
