@@ -618,8 +618,19 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
     bool driveSet = false;
     double setAt = 0.0;
     uint64_t loudFrame = 0, silentFrame = 0; // the first frames shown in the tone and after it
+    // The inputs run on the main thread's clock and the boundary sees the audio's: on a busy
+    // machine the audio may pass 0.92 s before the main thread has replayed the session, whose
+    // preset loads would then undo the lamp's settings. The last reopening comes after every input.
+    bool sessionOver = false;
+    script.opened = [&sessionOver, &script](aaxhost::EditorSession&, int opening) {
+      sessionOver = opening == static_cast<int>(script.reopenAt.size()) + 1;
+    };
+    // The settings posted for the lamp, and whether the instance holds them yet. Input Gain is
+    // not among them: the host's Output Gain lane moves it through the link.
+    std::vector<std::pair<std::string, double>> posted;
+    bool settingsTaken = false;
     script.boundary = [&](double time) {
-      if (!driveSet && time >= 0.92)
+      if (!driveSet && sessionOver && time >= 0.92)
       {
         // The user's session is over: the settings the lamp test runs with.
         for (const auto& [name, text] : {std::pair<const char*, const char*>{"Drive", "90"}, {"Input Gain", "6"},
@@ -630,9 +641,12 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
           double normalized = 0.0;
           EXPECT_EQ(instance->ParseText(id, text, &normalized), AAX_SUCCESS) << name;
           instance->PostNormalized(id, normalized);
+          if (std::strcmp(name, "Input Gain") != 0)
+            posted.emplace_back(id, normalized);
         }
         // No oversampling: the audio thread's share stays small under the sanitizers.
-        instance->PostNormalized(instance->FindParameter("OverSampling"), 0.0);
+        posted.emplace_back(instance->FindParameter("OverSampling"), 0.0);
+        instance->PostNormalized(posted.back().first, 0.0);
         driveSet = true;
         setAt = time;
       }
@@ -652,7 +666,14 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
       const double loudFrom = moves.Reached(0, kRate), loudTo = moves.Reached(1, kRate);
       if (time < loudFrom)
       {
-        if (time > setAt + 0.1 && lamp.size() >= 3)
+        // The tone once the lamp has been seen dark with the settings in place.
+        if (!settingsTaken)
+          settingsTaken = std::all_of(posted.begin(), posted.end(), [&](const auto& setting) {
+            double held = -1.0;
+            return instance->Effect()->GetParameterNormalized(setting.first.c_str(), &held) == AAX_SUCCESS &&
+                   std::fabs(held - setting.second) < 1e-9;
+          });
+        if (settingsTaken && time > setAt + 0.1 && lamp.size() >= 3)
           moves.moveTo = moves.marks[0];
         return true;
       }
