@@ -552,6 +552,9 @@ TEST(MetalObjects, TheDrainWaitsForABufferThatRunsLongerThanItsIdleLimit)
   auto queue = device->NewCommandQueue();
   auto slow = queue->NewCommandBuffer();
   std::atomic<bool> completed{false};
+  // The sleep is a floor, not a verdict: the buffer runs at least 10.5 s, past the ten idle
+  // seconds, and a busy machine only makes it run longer. The drain counts those seconds only
+  // while no buffer runs, so load cannot end its wait early.
   slow->AddScheduledHandler([](mtl::CommandBuffer&) { std::this_thread::sleep_for(std::chrono::milliseconds(10500)); });
   slow->AddCompletedHandler([&](mtl::CommandBuffer&) { completed = true; });
   // Committed on a fresh queue, the buffer starts on a thread made for it, as a rule after the

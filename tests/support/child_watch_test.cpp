@@ -42,6 +42,11 @@ TEST(ChildWatch, ARunThatEndsIsWaitedForWithWhatItPrintedAndItsExit)
   EXPECT_EQ(printed.output, "out\nerr\n");
   EXPECT_GT(printed.peakKilobytes, 0);
 
+  // The next runs last three seconds of the clock, so that they outlast the stall limit of two
+  // however fast the machine is; a busy machine only stretches them. Each gives a sign of
+  // progress many times a second whenever it has a core, and a runnable thread waits
+  // milliseconds for one, not two seconds (see WatchLimits), so load cannot make them stalls.
+
   // Three seconds of work with a stall limit of two: it runs all the time, so it is no stall.
   const ChildEnd worked = CallWatched(
     [] {
