@@ -61,6 +61,12 @@ void IEditorDelegate::HandleParamChangeByIndex(int) {}
 
 void IEditorDelegate::HandleRefusedParamChange(int paramIdx) { HandleParamChange(paramIdx, kHost, -1); }
 
+void IEditorDelegate::HandleRefusalUndone(int paramIdx, double, bool moved)
+{
+  if (moved)
+    HandleRefusedParamChange(paramIdx);
+}
+
 void IEditorDelegate::OnParamChangeUI(int, EParamChangeSource) {}
 
 void IEditorDelegate::NotifyAllParamsChanged(EParamChangeSource source)

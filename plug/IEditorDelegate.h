@@ -77,6 +77,12 @@ public:
   // told apart so that a reaction need not ask the host again for what it has just decided.
   // The default is HandleParamChange with kHost.
   virtual void HandleRefusedParamChange(int paramIdx);
+  // The host has answered exactly a request it was taken to refuse by its silence (or one
+  // newer): those refusals were provisional. `undone` is how far they had moved the parameter
+  // (its own value, held minus taken, summed): a memory that followed them goes back by it, and
+  // what follows from it may be asked for. `moved`: the parameter has taken the answer's value.
+  // The default reacts as to a refusal when the parameter moved, and does nothing otherwise.
+  virtual void HandleRefusalUndone(int paramIdx, double undone, bool moved);
   virtual void OnParamChangeUI(int paramIdx, EParamChangeSource source);
   // For each parameter in index order: HandleParamChange, then OnParamChangeUI.
   virtual void NotifyAllParamsChanged(EParamChangeSource source);

@@ -186,6 +186,26 @@ void Vellicor::HandleParamChange(int paramIdx, plug::EParamChangeSource source, 
 
 void Vellicor::HandleRefusedParamChange(int paramIdx) { HandleChange(paramIdx, plug::kHost, EChange::kRefused); }
 
+void Vellicor::HandleRefusalUndone(int paramIdx, double undone, bool moved)
+{
+  try
+  {
+    bool undoneHere = false;
+    {
+      std::lock_guard<std::mutex> lock(mReactionMutex);
+      undoneHere = UndoGainRefusal(paramIdx, undone);
+    }
+    // What the undo asks goes to the host with the binding's next call, as for any reaction to
+    // the host.
+    if (!undoneHere && moved)
+      HandleRefusedParamChange(paramIdx);
+  }
+  catch (...)
+  {
+    // A failing lock leaves the reaction out; the parameter value itself is stored.
+  }
+}
+
 void Vellicor::HandleChange(int paramIdx, plug::EParamChangeSource source, EChange kind)
 {
   try
@@ -229,7 +249,10 @@ void Vellicor::React(int paramIdx, plug::EParamChangeSource source, EChange kind
     case kInputGain:
     case kOutputGain:
       if (kind == EChange::kRefused)
-        SyncGainMemories();
+      {
+        mGainRefusedAt[paramIdx == kInputGain ? 0 : 1] = mLinkMoves;
+        TakeGainPair();
+      }
       else if (paramIdx == kInputGain)
         ReactToGain(kInputGain, kOutputGain, loading);
       else
@@ -302,8 +325,28 @@ void Vellicor::SwitchSnapshot(bool keepLoadedValues)
 
 void Vellicor::SyncGainMemories()
 {
+  SettleRefusals(kInputGain);
+  SettleRefusals(kOutputGain);
+  TakeGainPair();
+}
+
+void Vellicor::TakeGainPair()
+{
   mLastInputGain = ParamValue(kInputGain);
   mLastOutputGain = ParamValue(kOutputGain);
+}
+
+bool Vellicor::UndoGainRefusal(int paramIdx, double undone)
+{
+  if ((paramIdx != kInputGain && paramIdx != kOutputGain) || ParamValue(kLinkGains) != 0.0)
+    return false;
+  const unsigned refusedAt = mGainRefusedAt[paramIdx == kInputGain ? 0 : 1];
+  const int carrier = refusedAt == mLinkMoves ? paramIdx : mLinkMoved;
+  double& last = carrier == kInputGain ? mLastInputGain : mLastOutputGain;
+  last += undone;
+  SetOwnValue(carrier, last);
+  mResendParamsRequest.store(true, std::memory_order_release);
+  return true;
 }
 
 void Vellicor::ReactToGain(int changedIdx, int otherIdx, bool keepLoadedValues)
@@ -318,8 +361,8 @@ void Vellicor::ReactToGain(int changedIdx, int otherIdx, bool keepLoadedValues)
 
   if (keepLoadedValues)
   {
-    lastChanged = value;
-    lastOther = ParamValue(otherIdx);
+    // A restore's pair is set afresh.
+    SyncGainMemories();
     return;
   }
 
@@ -329,6 +372,8 @@ void Vellicor::ReactToGain(int changedIdx, int otherIdx, bool keepLoadedValues)
   SetOwnValue(otherIdx, other);
   lastOther = other;
   lastChanged = value;
+  ++mLinkMoves;
+  mLinkMoved = otherIdx;
   mResendParamsRequest.store(true, std::memory_order_release);
 }
 

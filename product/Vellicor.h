@@ -18,9 +18,10 @@
 //     or of the plug-in's own, with the binding's next call from the host for a reaction to
 //     the host's own change (so that a value the host delivers meanwhile, a second automation
 //     lane's, needs no request). When the host refuses a request, or answers it after it was
-//     taken for refused, the parameter takes the host's value and reacts to it
-//     (HandleRefusedParamChange), without asking the host again
-//     for the other gain.
+//     taken for refused and rounded it, the parameter takes the host's value and reacts to it
+//     (HandleRefusedParamChange), without asking the host again for the other gain. An exact
+//     answer to a request taken for refused undoes what the refusal did to the gain link
+//     (HandleRefusalUndone).
 //   - OnIdleTick and OnEditorClosing run on the main thread.
 #include "plug/aax/IPluginAAX.h"
 #include "product/VellicorConstants.h"
@@ -77,12 +78,17 @@ public:
 
   // ---- reactions ----
   void HandleParamChange(int paramIdx, plug::EParamChangeSource source, int sampleOffset) override;
-  // The host refused a request of the plug-in's, or answered it late, and the parameter holds
-  // the host's value: it reacts as to the host's own change, except that such a gain never
-  // moves the other one: the link starts from the pair the instance then holds, as when the
-  // link is switched on. Asking the host to move the other gain again would meet the same
+  // The host refused a request of the plug-in's, or answered it late and rounded, and the
+  // parameter holds the host's value: it reacts as to the host's own change, except that such a
+  // gain never moves the other one: the link starts from the pair the instance then holds. Asking the host to move the other gain again would meet the same
   // refusal at every round, and a late answer moving it would start a walk of its own.
   void HandleRefusedParamChange(int paramIdx) override;
+  // The host answered, after all, a gain's request that its silence had refused: with the
+  // gains linked, that gain's link memory goes back by what the refusals moved it, to where the
+  // answer in time would have left it, and the gain follows it (asked of the host only when it
+  // differs from what the host holds or is asked). Anything else reacts as to a refusal when
+  // the value moved.
+  void HandleRefusalUndone(int paramIdx, double undone, bool moved) override;
   void OnIdleTick() override;
   void OnEditorClosing() override;
   // Publishes the new current preset index to the audio side and the reactions.
@@ -180,8 +186,15 @@ private:
   // A restore or a preset recall: every tab's run of clicks starts afresh.
   void RestartTiltRuns();
   void StoreTiltArea(int areaIdx);
-  // The gain-link memories take the current pair of gains.
+  // The gain-link memories take the current pair of gains, set afresh: a refusal of the host's
+  // made before is final for them (SettleRefusals).
   void SyncGainMemories();
+  // The gain-link memories take the current pair after a refusal: provisionally, for an answer
+  // that comes after all undoes it (UndoGainRefusal).
+  void TakeGainPair();
+  // What refusals of a linked gain took off the link comes back (`undone`), and the gain that
+  // carries it follows; false when the gain is not a linked gain (mReactionMutex held).
+  bool UndoGainRefusal(int paramIdx, double undone);
   // The tab index 0..2 of a "Tilt Switch" value (anything above 1 is the HI tab).
   static int TiltTab(double switchValue);
 
@@ -201,6 +214,13 @@ private:
   int mActiveSnapshot = 0;
   double mLastInputGain = 0.0;
   double mLastOutputGain = 0.0;
+  // Where what a refusal of a gain took off the link lives. A refusal leaves the refused gain's
+  // memory off by what it moved it; once the link moves a gain (ReactToGain) after it, that gain
+  // carries it. So: the link's moves counted, the gain it moved last, and the count at each
+  // gain's last refusal (indexed 0 for Input, 1 for Output).
+  unsigned mLinkMoves = 0;
+  int mLinkMoved = kOutputGain;
+  std::array<unsigned, 2> mGainRefusedAt{};
   std::array<int, kNumTiltTabs> mTiltCounters{};
 
   // Requests for the main thread, served by OnIdleTick.

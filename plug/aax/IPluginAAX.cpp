@@ -369,7 +369,7 @@ AAX_Result IPluginAAX::QueueParameterState()
 
 AAX_Result IPluginAAX::OnHostTimerTick()
 {
-  SendWaitingRequests(true);
+  SendWaitingRequests(&ParamRequests::TakeSettled);
   try
   {
     mRequests.EndRound();
@@ -385,18 +385,18 @@ AAX_Result IPluginAAX::OnHostTimerTick()
   return AAX_CIPluginParameters::OnHostTimerTick();
 }
 
-void IPluginAAX::ApplyHostValue(int paramIdx, ParamRequests::EUpdate update)
+void IPluginAAX::ApplyHostValue(int paramIdx, const ParamRequests::Update& update)
 {
-  const bool settledByHost = ParamRequests::SettledByHost(update);
-  if (update != ParamRequests::EUpdate::kNewValue && !settledByHost)
-    return;
+  const bool moved = ParamRequests::Moved(update.kind);
   // The editor shows the value the parameter took, read once here.
-  const IParam* param = GetParam(paramIdx);
-  SendParamValueFromProcessor(paramIdx, false, param->Value());
-  if (settledByHost)
-    HandleRefusedParamChange(paramIdx);
-  else
+  if (moved)
+    SendParamValueFromProcessor(paramIdx, false, GetParam(paramIdx)->Value());
+  if (update.undoes)
+    HandleRefusalUndone(paramIdx, update.undone, moved);
+  else if (update.kind == ParamRequests::EUpdate::kNewValue)
     HandleParamChange(paramIdx, kHost, -1);
+  else if (ParamRequests::SettledByHost(update.kind))
+    HandleRefusedParamChange(paramIdx);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -405,19 +405,21 @@ void IPluginAAX::ApplyHostValue(int paramIdx, ParamRequests::EUpdate update)
 void IPluginAAX::SetParamAndTellHost(int paramIdx, double value)
 {
   IParam* param = GetParam(paramIdx);
-  if (param && mRequests.Set(paramIdx, *param, value, true))
+  if (param && mRequests.SetAndAsk(paramIdx, *param, value))
     TellHostWaitingValues();
 }
 
 void IPluginAAX::SetParamByPlugin(int paramIdx, double value)
 {
   if (IParam* param = GetParam(paramIdx))
-    mRequests.Set(paramIdx, *param, value, false);
+    mRequests.Set(paramIdx, *param, value);
 }
 
-void IPluginAAX::TellHostWaitingValues() { SendWaitingRequests(false); }
+void IPluginAAX::SettleRefusals(int paramIdx) { mRequests.SettleRefusals(paramIdx); }
 
-void IPluginAAX::SendWaitingRequests(bool settledOnly)
+void IPluginAAX::TellHostWaitingValues() { SendWaitingRequests(&ParamRequests::TakeUnsent); }
+
+void IPluginAAX::SendWaitingRequests(bool (ParamRequests::*take)(int&, double&))
 {
   try
   {
@@ -425,7 +427,7 @@ void IPluginAAX::SendWaitingRequests(bool settledOnly)
     // reactions set more) cannot keep this going.
     int paramIdx = 0;
     double normalized = 0.0;
-    while (!mHostGone.load(std::memory_order_acquire) && mRequests.TakeUnsent(paramIdx, normalized, settledOnly))
+    while (!mHostGone.load(std::memory_order_acquire) && (mRequests.*take)(paramIdx, normalized))
       HostSetParamNormalized(paramIdx++, normalized);
   }
   catch (...)

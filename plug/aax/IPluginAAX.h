@@ -72,7 +72,8 @@ public:
   // refusal of a waiting request, or its late answer to a request taken for refused, is shaped,
   // stepped, clamped and stored, and when it moved the value it is queued for the editor and
   // the change hook runs with the host as source (HandleRefusedParamChange for a refusal and a
-  // late answer). Unknown identifiers: -20001. A value that is not finite changes nothing
+  // rounded late answer); an exact answer that shows a refusal by silence provisional runs
+  // HandleRefusalUndone instead, moved or not. Unknown identifiers: -20001. A value that is not finite changes nothing
   // (-20043); values outside 0..1 are clamped. The bypass and numbers outside 1..NParams()
   // update only the host parameter. Every accepted update marks the identifier's packet dirty
   // and adds 1 to the change count, even when nothing moved.
@@ -109,6 +110,7 @@ public:
   // (the next InitEffect publishes the values instead), nor for a parameter left unpublished.
   void SetParamAndTellHost(int paramIdx, double value) override;
   void SetParamByPlugin(int paramIdx, double value) override;
+  void SettleRefusals(int paramIdx) override;
   // Sends every request still waiting to go, one set (with its touch and release) each.
   void TellHostWaitingValues() override;
 
@@ -210,13 +212,16 @@ private:
   // The one way a set request reaches the host: only ParamRequests' requests come here, through
   // TellHostWaitingValues.
   void HostSetParamNormalized(int paramIdx, double normalizedValue) override;
-  // Sends the waiting requests (settledOnly: those made before the last idle round ended).
-  void SendWaitingRequests(bool settledOnly);
+  // Sends the waiting requests that `take` gives (ParamRequests::TakeUnsent, or TakeSettled:
+  // those made before the last idle round ended).
+  void SendWaitingRequests(bool (ParamRequests::*take)(int&, double&));
   // What a host update, or a request refused by the host's silence, did to a parameter: a value
-  // the parameter took (the host's own change, a refusal, a late answer) goes to the editor and
-  // runs the change hook with the host as source (HandleRefusedParamChange for a refusal and a
-  // late answer: neither may ask the host again); anything else changed nothing.
-  void ApplyHostValue(int paramIdx, ParamRequests::EUpdate update);
+  // the parameter took (the host's own change, a refusal, a late answer) goes to the editor. An
+  // exact answer that shows refusals by silence provisional runs HandleRefusalUndone; otherwise
+  // a value taken runs the change hook with the host as source (HandleRefusedParamChange for a
+  // refusal and a rounded late answer: neither may ask the host again); anything else changed
+  // nothing.
+  void ApplyHostValue(int paramIdx, const ParamRequests::Update& update);
 
   // Every request of the plug-in side, and the host's last value of each parameter.
   ParamRequests mRequests;

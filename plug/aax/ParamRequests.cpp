@@ -8,6 +8,21 @@
 
 namespace plug {
 
+void ParamRequests::Slot::Check() const
+{
+  assert(first >= 0 && first < kMaxWaiting);
+  assert(count >= 0 && count <= kMaxWaiting);
+  assert(remembered >= 0 && remembered <= count);
+  assert(forgotten >= 0);
+  for (int k = 0; k < count; ++k)
+  {
+    // No remembered request is newer than a waiting one, and only the newest may be unsent.
+    assert((At(k).state == EState::kRefused) == (k < remembered));
+    assert(At(k).sent || k == count - 1);
+    (void)k;
+  }
+}
+
 void ParamRequests::Slot::DropOldest(int n)
 {
   n = n < count ? n : count;
@@ -29,19 +44,19 @@ void ParamRequests::Slot::Push(const Request& request)
   Newest() = request;
 }
 
-void ParamRequests::Slot::Answer(int k)
+bool ParamRequests::Slot::Answer(int k, double& moved)
 {
   assert(k >= 0 && k < count);
-  // The older requests move up a place over the one answered, passed over, and the oldest place
-  // goes.
-  for (int j = k; j > 0; --j)
-  {
-    At(j) = At(j - 1);
-    At(j).state = EState::kPassed;
-  }
-  first = (first + 1) % kMaxWaiting;
-  --count;
-  remembered = k < remembered ? remembered - 1 : k;
+  bool refused = false;
+  moved = 0.0;
+  for (int j = 0; j <= k; ++j)
+    if (At(j).state == EState::kRefused)
+    {
+      refused = true;
+      moved += At(j).moved;
+    }
+  DropOldest(k + 1);
+  return refused;
 }
 
 void ParamRequests::Slot::ForgetAll()
@@ -49,6 +64,12 @@ void ParamRequests::Slot::ForgetAll()
   count = 0;
   remembered = 0;
   forgotten = 0;
+}
+
+void ParamRequests::Slot::ForgetMoves()
+{
+  for (int k = 0; k < remembered; ++k)
+    At(k).moved = 0.0;
 }
 
 bool ParamRequests::Same(double a, double b) { return std::fabs(a - b) <= kSameNormalized; }
@@ -60,7 +81,17 @@ void ParamRequests::Reset(int nParams)
   mSlots.swap(slots);
 }
 
-bool ParamRequests::Set(int paramIdx, IParam& param, double value, bool always)
+bool ParamRequests::SetAndAsk(int paramIdx, IParam& param, double value)
+{
+  return Record(paramIdx, param, value, EAsk::kAlways);
+}
+
+bool ParamRequests::Set(int paramIdx, IParam& param, double value)
+{
+  return Record(paramIdx, param, value, EAsk::kWhenNeeded);
+}
+
+bool ParamRequests::Record(int paramIdx, IParam& param, double value, EAsk ask)
 {
   const double stored = param.Constrain(value);
   if (std::isnan(stored) || !Valid(paramIdx))
@@ -69,14 +100,32 @@ bool ParamRequests::Set(int paramIdx, IParam& param, double value, bool always)
   std::lock_guard<std::mutex> lock(mLock);
   param.value.exchange(stored, std::memory_order_acq_rel);
   Slot& slot = mSlots[static_cast<size_t>(paramIdx)];
-  if (!always && Same(slot.Waiting() > 0 ? slot.Newest().normalized : slot.host, normalized))
+  if (ask == EAsk::kWhenNeeded && !Needed(slot, normalized))
     return false;
   // A request never sent is no request the host can answer: the new one takes its place.
   if (slot.NewestUnsent())
     slot.Newest() = Request{normalized, false, EState::kWaiting, mRound};
   else
     slot.Push(Request{normalized, false, EState::kWaiting, mRound});
+  slot.Check();
   return true;
+}
+
+bool ParamRequests::Needed(const Slot& slot, double normalized)
+{
+  // Asked for already?
+  if (slot.Waiting() > 0)
+    return std::fabs(slot.At(slot.count - 1).normalized - normalized) > kAnswerDistance;
+  // Held by the host, with no late answer to set aside?
+  return slot.remembered > 0 || std::fabs(slot.host - normalized) > kAnswerDistance;
+}
+
+void ParamRequests::SettleRefusals(int paramIdx)
+{
+  if (!Valid(paramIdx))
+    return;
+  std::lock_guard<std::mutex> lock(mLock);
+  mSlots[static_cast<size_t>(paramIdx)].ForgetMoves();
 }
 
 void ParamRequests::EndRound()
@@ -85,13 +134,20 @@ void ParamRequests::EndRound()
   ++mRound;
 }
 
-bool ParamRequests::TakeUnsent(int& paramIdx, double& normalized, bool settledOnly)
+bool ParamRequests::TakeUnsent(int& paramIdx, double& normalized) { return Take(paramIdx, normalized, ETake::kAny); }
+
+bool ParamRequests::TakeSettled(int& paramIdx, double& normalized)
+{
+  return Take(paramIdx, normalized, ETake::kSettled);
+}
+
+bool ParamRequests::Take(int& paramIdx, double& normalized, ETake which)
 {
   std::lock_guard<std::mutex> lock(mLock);
   for (int i = paramIdx < 0 ? 0 : paramIdx; i < Size(); ++i)
   {
     Slot& slot = mSlots[static_cast<size_t>(i)];
-    if (slot.NewestUnsent() && (!settledOnly || slot.Newest().round != mRound))
+    if (slot.NewestUnsent() && (which == ETake::kAny || slot.Newest().round != mRound))
     {
       slot.Newest().sent = true;
       slot.Newest().sentRound = mRound;
@@ -111,18 +167,13 @@ void ParamRequests::DropUnsent()
       --slot.count;
 }
 
-int ParamRequests::Answered(Slot& slot, double normalized)
+int ParamRequests::Answered(const Slot& slot, double normalized)
 {
   for (int k = 0; k < slot.count; ++k)
-  {
-    const Request& request = slot.At(k);
-    if (request.state == EState::kWaiting ? Same(request.normalized, normalized)
-                                          : request.state == EState::kRefused &&
-                                              std::fabs(request.normalized - normalized) <= kLateAnswerDistance)
+    if (std::fabs(slot.At(k).normalized - normalized) <= kAnswerDistance)
       return k;
-  }
   for (int k = 0; k < slot.remembered; ++k)
-    if (slot.At(k).state == EState::kPassed && Same(slot.At(k).normalized, normalized))
+    if (std::fabs(slot.At(k).normalized - normalized) <= kLateAnswerDistance)
       return k;
   return -1;
 }
@@ -136,64 +187,60 @@ void ParamRequests::LearnLateness(Slot& slot, const Request& request) const
   slot.deadline = std::clamp(took, kRoundsToAnswer, kMaxRoundsToAnswer);
 }
 
-ParamRequests::EUpdate ParamRequests::FromHost(int paramIdx, IParam& param, double normalized)
+ParamRequests::Update ParamRequests::FromHost(int paramIdx, IParam& param, double normalized)
 {
   if (!Valid(paramIdx))
-    return EUpdate::kSameValue;
+    return {};
   std::lock_guard<std::mutex> lock(mLock);
   Slot& slot = mSlots[static_cast<size_t>(paramIdx)];
   slot.host = normalized;
   if (const int k = Answered(slot, normalized); k >= 0)
   {
     const Request answered = slot.At(k);
-    const bool newest = k == slot.count - 1;
+    const bool exact = std::fabs(answered.normalized - normalized) <= kAnswerDistance;
     LearnLateness(slot, answered);
-    slot.Answer(k);
+    Update update;
+    const bool refused = slot.Answer(k, update.undone);
     slot.forgotten = 0;
-    switch (answered.state)
-    {
-      case EState::kWaiting:
-        return newest ? EUpdate::kAnswer : EUpdate::kReplacedAnswer;
-      case EState::kRefused:
-        // A request sent after the one answered late is still to be answered, or refused: that
-        // settles the value. One never sent goes: the host has decided the value since.
-        if (slot.SentWaiting())
-          return EUpdate::kReplacedAnswer;
-        slot.count = slot.remembered;
-        return TakeHostValue(param, normalized, EUpdate::kLateAnswer);
-      case EState::kPassed:
-        // The host has gone back to a value it answered past: the value the parameter holds is
-        // asked for again, unless a request waits to be sent or answered with it.
-        if (slot.Waiting() == 0 && !Same(param.GetNormalized(), normalized))
-          slot.Push(Request{param.GetNormalized(), false, EState::kWaiting, mRound});
-        return EUpdate::kStaleAnswer;
-    }
+    // A rounded late answer re-bases: what the refusals moved is final.
+    update.undoes = refused && exact;
+    if (!update.undoes)
+      update.undone = 0.0;
+    if (slot.Waiting() > 0)
+      // A newer request is still to be answered, or refused: that settles the value.
+      update.kind = EUpdate::kReplacedAnswer;
+    else if (answered.state == EState::kWaiting)
+      update.kind = EUpdate::kAnswer;
+    else
+      update.kind = TakeHostValue(param, normalized, EUpdate::kLateAnswer);
+    slot.Check();
+    return update;
   }
   if (slot.forgotten > 0)
   {
     // The answer of the oldest request forgotten: set aside, as for one kept.
     --slot.forgotten;
-    return EUpdate::kReplacedAnswer;
+    return {EUpdate::kReplacedAnswer};
   }
   // Another value while a request waits: the host refused it. With nothing waiting: the
   // host's own change. Either way it answers nothing remembered, which is forgotten.
   const EUpdate moved = slot.Waiting() > 0 ? EUpdate::kRefused : EUpdate::kNewValue;
   slot.ForgetAll();
-  return TakeHostValue(param, normalized, moved);
+  return {TakeHostValue(param, normalized, moved)};
 }
 
-ParamRequests::EUpdate ParamRequests::RefuseOverdue(int paramIdx, IParam& param)
+ParamRequests::Update ParamRequests::RefuseOverdue(int paramIdx, IParam& param)
 {
   if (!Valid(paramIdx))
-    return EUpdate::kSameValue;
+    return {};
   std::lock_guard<std::mutex> lock(mLock);
   Slot& slot = mSlots[static_cast<size_t>(paramIdx)];
   // Requests are sent oldest first, so the oldest one waiting is the one that waited longest.
   if (slot.Waiting() == 0)
-    return EUpdate::kSameValue;
-  const Request& oldest = slot.At(slot.remembered);
+    return {};
+  Request& oldest = slot.At(slot.remembered);
   if (!oldest.sent || mRound - oldest.sentRound < slot.deadline)
-    return EUpdate::kSameValue;
+    return {};
   // Refused: those sent are remembered for their late answers; one never sent goes.
   if (slot.NewestUnsent())
     --slot.count;
@@ -202,12 +249,17 @@ ParamRequests::EUpdate ParamRequests::RefuseOverdue(int paramIdx, IParam& param)
   slot.remembered = slot.count;
   slot.forgotten = 0;
   slot.deadline = kRoundsToAnswer;
-  return TakeHostValue(param, slot.host, EUpdate::kRefused);
+  const double held = param.Value();
+  const EUpdate update = TakeHostValue(param, slot.host, EUpdate::kRefused);
+  // The oldest of them carries how far the refusal moved the parameter, for an answer to undo.
+  oldest.moved = held - param.Value();
+  slot.Check();
+  return {update};
 }
 
 ParamRequests::EUpdate ParamRequests::TakeHostValue(IParam& param, double normalized, EUpdate moved)
 {
-  assert(moved == EUpdate::kNewValue || SettledByHost(moved));
+  assert(Moved(moved));
   const double current = param.Value();
   // The host's value of the value the parameter has keeps the exact value: the way through
   // the shape and back moves it by rounding, and a restored state must save again byte for byte.

@@ -78,6 +78,12 @@ int TestAAXPlugin::LoadState(const plug::IStateChunk& chunk, int startPos)
 
 void TestAAXPlugin::HandleRefusedParamChange(int idx) { mChanges.push_back({idx, plug::kHost, -1, true}); }
 
+void TestAAXPlugin::HandleRefusalUndone(int idx, double undone, bool moved)
+{
+  mUndone.push_back({idx, undone, moved});
+  plug::IPluginAAX::HandleRefusalUndone(idx, undone, moved);
+}
+
 void TestAAXPlugin::SendParamValueToUI(int idx, double value, bool /*normalized*/)
 {
   mToUI.emplace_back(idx, value);

@@ -46,6 +46,8 @@ public:
 
   void HandleParamChange(int idx, plug::EParamChangeSource source, int offset) override;
   void HandleRefusedParamChange(int idx) override;
+  // Recorded in mUndone, then the base's (a refusal's hook when the value moved).
+  void HandleRefusalUndone(int idx, double undone, bool moved) override;
   // The base's load, then mAfterLoad (a host update landing meanwhile, say).
   int LoadState(const plug::IStateChunk& chunk, int startPos) override;
   void SendParamValueToUI(int idx, double value, bool normalized) override;
@@ -55,6 +57,13 @@ public:
   void SetStateCounter(int64_t n) { mStateCounter.store(n); }
 
   std::vector<ChangeRecord> mChanges;
+  struct UndoRecord
+  {
+    int idx;
+    double undone;
+    bool moved;
+  };
+  std::vector<UndoRecord> mUndone;
   // Runs inside HandleParamChange after it is recorded (a product's reaction).
   std::function<void(const ChangeRecord&)> mReaction;
   std::function<void()> mAfterLoad;

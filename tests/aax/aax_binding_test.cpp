@@ -686,7 +686,7 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
   {
     SCOPED_TRACE("a late answer rounded by " + std::to_string(off * 128) + " of 128 steps");
     held.clear();
-    const bool answer = off <= plug::ParamRequests::kLateAnswerDistance;
+    const bool answer = off <= 1.0 / 128; // what a host that rounds to 128 steps is off by
     mPlugin->SetParamFromUIAndNotify(kDrive, 0.7);
     rounds(2);
     mPlugin->mChanges.clear();
@@ -699,69 +699,150 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
   }
 
   {
-    SCOPED_TRACE("answers out of order");
-    held.clear();
-    mPlugin->SetParamFromUIAndNotify(kDrive, 0.45);
-    mPlugin->SetParamFromUIAndNotify(kDrive, 0.55);
-    ASSERT_EQ(held.size(), 2u);
-    mPlugin->mChanges.clear();
-    deliver(held[1].first, held[1].second);
-    deliver(held[0].first, held[0].second);
-    EXPECT_NEAR(drive.GetNormalized(), 0.55, 1e-9) << "the stale answer changes nothing";
-    EXPECT_TRUE(mPlugin->mChanges.empty());
-    EXPECT_NEAR(Normalized("2"), 0.45, 1e-12) << "the host holds the stale value ...";
-    held.clear();
-    mPlugin->QueueParameterState();
-    ASSERT_EQ(held.size(), 1u) << "... so the plug-in's value is asked for once more";
-    EXPECT_NEAR(held[0].second, 0.55, 1e-12);
-    deliver(held[0].first, held[0].second);
-    mPlugin->QueueParameterState();
-    EXPECT_EQ(held.size(), 1u);
-    EXPECT_TRUE(mPlugin->mChanges.empty());
-
-    // 0.45, 0.55, 0.45 answered 0.55, 0.45, then the stale 0.45: the host holds the value held.
-    // 0.45, 0.55, 0.65 answered 0.55, then the stale 0.45, then 0.65: a request waits to settle it.
-    for (const bool lastAnsweredFirst : {true, false})
+    SCOPED_TRACE("a coalescing host's own change to a value it coalesced away");
+    const plug::IParam& stepped = *mPlugin->GetParam(kStepped);
+    struct Case
     {
-      SCOPED_TRACE(lastAnsweredFirst ? "the stale answer is the value held" : "a request waits");
-      const double last = lastAnsweredFirst ? 0.45 : 0.65;
+      int idx;
+      const char* id;
+      double asked[2]; // normalised, asked in this order; the host answers the second only
+    };
+    for (const Case& c : {Case{kDrive, "2", {0.25, 0.75}}, Case{kStepped, "9", {0.75, 0.5}}})
+    {
+      const plug::IParam& param = *mPlugin->GetParam(c.idx);
       held.clear();
-      for (const double v : {0.45, 0.55, last})
-        mPlugin->SetParamFromUIAndNotify(kDrive, v);
-      ASSERT_EQ(held.size(), 3u);
-      const auto requests = held;
+      for (const double v : c.asked)
+        mPlugin->SetParamFromUIAndNotify(c.idx, v);
+      ASSERT_EQ(held.size(), 2u);
       mPlugin->mChanges.clear();
-      deliver(requests[1].first, requests[1].second);
-      if (lastAnsweredFirst)
-        deliver(requests[2].first, requests[2].second);
-      deliver(requests[0].first, requests[0].second);
+      deliver(held[1].first, held[1].second);
+      EXPECT_NEAR(param.GetNormalized(), c.asked[1], 1e-12);
+      EXPECT_TRUE(mPlugin->mChanges.empty()) << "the answer to the newest request";
       held.clear();
+      deliver(c.id, c.asked[0]);
+      EXPECT_NEAR(param.GetNormalized(), c.asked[0], 1e-12) << "the host's own change holds";
+      ASSERT_EQ(mPlugin->mChanges.size(), 1u);
+      EXPECT_FALSE(mPlugin->mChanges[0].refused);
+      rounds(3);
       mPlugin->QueueParameterState();
-      EXPECT_TRUE(held.empty()) << "nothing to ask for after the stale answer";
-      if (!lastAnsweredFirst)
-        deliver(requests[2].first, requests[2].second);
-      EXPECT_NEAR(drive.GetNormalized(), last, 1e-9);
-      EXPECT_TRUE(mPlugin->mChanges.empty());
+      EXPECT_TRUE(held.empty()) << "nothing is asked back";
     }
+    ASSERT_EQ(stepped.Value(), 7.5);
+    deliver("9", 0.5);
 
-    // The host answers 0.55 past 0.45, then ignores 0.3: the answer of 0.45, after the refusal,
-    // is still stale, and no late answer.
+    // A request refused by silence, then a newer one answered: the host's later change to the
+    // refused value is its own too.
+    refusedBySilence(0.45);
     held.clear();
-    mPlugin->SetParamFromUIAndNotify(kDrive, 0.45);
     mPlugin->SetParamFromUIAndNotify(kDrive, 0.55);
-    const auto requests = held;
-    deliver(requests[1].first, requests[1].second);
-    refusedBySilence(0.3);
-    ASSERT_NEAR(drive.GetNormalized(), 0.55, 1e-9);
-    mPlugin->mChanges.clear();
-    held.clear();
-    deliver(requests[0].first, requests[0].second);
-    EXPECT_NEAR(drive.GetNormalized(), 0.55, 1e-9) << "the stale answer after a refusal changes nothing";
-    EXPECT_TRUE(mPlugin->mChanges.empty());
-    mPlugin->QueueParameterState();
-    ASSERT_EQ(held.size(), 1u);
-    EXPECT_NEAR(held[0].second, 0.55, 1e-12);
     deliver(held[0].first, held[0].second);
+    mPlugin->mChanges.clear();
+    mPlugin->mUndone.clear();
+    deliver("2", 0.45);
+    EXPECT_NEAR(drive.GetNormalized(), 0.45, 1e-9);
+    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
+    EXPECT_FALSE(mPlugin->mChanges[0].refused);
+    EXPECT_TRUE(mPlugin->mUndone.empty());
+  }
+
+  {
+    SCOPED_TRACE("a host that keeps its values as 32-bit floats");
+    held.clear();
+    for (const double v : {0.3, 0.3001, 0.3002})
+      mPlugin->SetParamFromUIAndNotify(kDrive, v);
+    mPlugin->mChanges.clear();
+    for (const auto& [id, value] : held)
+      deliver(id, static_cast<double>(static_cast<float>(value)));
+    EXPECT_EQ(drive.GetNormalized(), drive.NormalizedClamped(drive.FromNormalized(0.3002)))
+      << "answers: the exact value stays";
+    EXPECT_TRUE(mPlugin->mChanges.empty());
+    held.clear();
+    mPlugin->QueueParameterState();
+    EXPECT_TRUE(held.empty());
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.31);
+    mPlugin->mChanges.clear();
+    deliver("2", 0.31 + 2e-6);
+    EXPECT_NEAR(drive.GetNormalized(), 0.31 + 2e-6, 1e-9) << "further off than a float: a refusal";
+    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
+    EXPECT_TRUE(mPlugin->mChanges[0].refused);
+  }
+
+  {
+    SCOPED_TRACE("an exact answer undoes each refusal by silence before it, once");
+    const double host = drive.GetNormalized();
+    const double hostValue = drive.Value();
+    held.clear();
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.4);
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.5);
+    rounds(2);
+    ASSERT_NEAR(drive.GetNormalized(), host, 1e-9) << "both refused at once";
+    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.6));
+    mPlugin->TellHostWaitingValues();
+    rounds(2);
+    ASSERT_NEAR(drive.GetNormalized(), host, 1e-9) << "refused on its own";
+    const auto requests = held;
+    ASSERT_EQ(requests.size(), 3u);
+    mPlugin->mChanges.clear();
+    mPlugin->mUndone.clear();
+    deliver(requests[0].first, requests[0].second);
+    EXPECT_NEAR(drive.GetNormalized(), 0.4, 1e-9) << "the late answer applies";
+    ASSERT_EQ(mPlugin->mUndone.size(), 1u);
+    EXPECT_EQ(mPlugin->mUndone[0].idx, kDrive);
+    EXPECT_TRUE(mPlugin->mUndone[0].moved);
+    EXPECT_NEAR(mPlugin->mUndone[0].undone, drive.FromNormalized(0.5) - hostValue, 1e-9)
+      << "the first refusal moved it from 0.5 to the host's value";
+    ASSERT_EQ(mPlugin->mChanges.size(), 1u) << "the default reacts as to a refusal";
+    EXPECT_TRUE(mPlugin->mChanges[0].refused);
+    deliver(requests[1].first, requests[1].second);
+    ASSERT_EQ(mPlugin->mUndone.size(), 2u);
+    EXPECT_EQ(mPlugin->mUndone[1].undone, 0.0) << "that refusal is undone already";
+    deliver(requests[2].first, requests[2].second);
+    ASSERT_EQ(mPlugin->mUndone.size(), 3u);
+    EXPECT_NEAR(mPlugin->mUndone[2].undone, drive.FromNormalized(0.6) - hostValue, 1e-9);
+    EXPECT_NEAR(drive.GetNormalized(), 0.6, 1e-9);
+
+    // A rounded late answer undoes nothing: the refusal is final, the answer a refusal's.
+    held.clear();
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.7);
+    rounds(most);
+    mPlugin->mUndone.clear();
+    mPlugin->mChanges.clear();
+    deliver("2", 0.7 + 0.5 / 128);
+    EXPECT_TRUE(mPlugin->mUndone.empty());
+    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
+    EXPECT_TRUE(mPlugin->mChanges[0].refused);
+
+    // The coalescing host answers only the newest: that exact answer undoes the refusal of the
+    // older one, which it passes over, and nothing moves.
+    refusedBySilence(0.2);
+    held.clear();
+    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.25));
+    mPlugin->TellHostWaitingValues();
+    const double before = drive.Value();
+    mPlugin->mUndone.clear();
+    mPlugin->mChanges.clear();
+    deliver(held[0].first, held[0].second);
+    ASSERT_EQ(mPlugin->mUndone.size(), 1u);
+    EXPECT_FALSE(mPlugin->mUndone[0].moved);
+    EXPECT_NEAR(mPlugin->mUndone[0].undone, drive.FromNormalized(0.2) - drive.FromNormalized(0.7 + 0.5 / 128), 1e-9);
+    EXPECT_EQ(drive.Value(), before);
+    EXPECT_TRUE(mPlugin->mChanges.empty());
+
+    // Memories the plug-in sets afresh make the refusals before them final; a value set for the
+    // host to take whatever it holds (an editor control's) does not.
+    refusedBySilence(0.3);
+    mPlugin->SettleRefusals(kDrive);
+    refusedBySilence(0.35);
+    held.clear();
+    mPlugin->SetParamFromUIAndNotify(kDrive, 0.36);
+    mPlugin->mUndone.clear();
+    deliver("2", 0.3);
+    deliver("2", 0.35);
+    deliver(held[0].first, held[0].second);
+    ASSERT_EQ(mPlugin->mUndone.size(), 2u) << "the answer of 0.36 undoes no refusal";
+    EXPECT_EQ(mPlugin->mUndone[0].undone, 0.0);
+    EXPECT_NE(mPlugin->mUndone[1].undone, 0.0);
+    EXPECT_NEAR(drive.GetNormalized(), 0.36, 1e-9);
   }
 
   {
@@ -779,12 +860,14 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
     mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.8));
     mPlugin->mChanges.clear();
     deliver("2", 0.7);
-    EXPECT_NEAR(drive.GetNormalized(), 0.7, 1e-9) << "a newer request never sent goes";
-    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
-    EXPECT_TRUE(mPlugin->mChanges[0].refused);
+    EXPECT_NEAR(drive.GetNormalized(), 0.8, 1e-9) << "set aside for a newer request not sent yet too";
+    EXPECT_TRUE(mPlugin->mChanges.empty());
     held.clear();
     mPlugin->QueueParameterState();
-    EXPECT_TRUE(held.empty()) << "and is never asked for";
+    ASSERT_EQ(held.size(), 1u) << "which is asked for";
+    EXPECT_NEAR(held[0].second, 0.8, 1e-12);
+    deliver(held[0].first, held[0].second);
+    EXPECT_TRUE(mPlugin->mChanges.empty());
   }
 
   {
@@ -794,13 +877,13 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
     held.clear();
     mPlugin->SetParamFromUIAndNotify(kDrive, 0.62);
     rounds(1);
-    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.8));
+    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.85));
     rounds(1);
-    ASSERT_NEAR(drive.GetNormalized(), host, 1e-9) << "refused in the round the plug-in set 0.8";
-    EXPECT_EQ(held.size(), 1u) << "0.8 never went";
+    ASSERT_NEAR(drive.GetNormalized(), host, 1e-9) << "refused in the round the plug-in set 0.85";
+    EXPECT_EQ(held.size(), 1u) << "0.85 never went";
     mPlugin->mChanges.clear();
-    deliver("2", 0.8);
-    EXPECT_NEAR(drive.GetNormalized(), 0.8, 1e-9);
+    deliver("2", 0.85);
+    EXPECT_NEAR(drive.GetNormalized(), 0.85, 1e-9);
     ASSERT_EQ(mPlugin->mChanges.size(), 1u);
     EXPECT_FALSE(mPlugin->mChanges[0].refused) << "the host's own change: no answer of anything asked";
   }
