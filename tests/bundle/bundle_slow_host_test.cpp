@@ -318,8 +318,8 @@ TEST_F(SlowHostTest, AHostThatRoundsOrTruncatesItsAnswersEndsOnItsGrid)
     host.MoveTo(kInputGain, c.move);
     EndOfRun(host, 0);
     EXPECT_NEAR(Gain(kInputGain), std::stod(c.move), 1e-9);
-    EXPECT_NEAR(HostNormalized(*mInstance, kOutputGain), host.Answer(Normalize(*mInstance, kOutputGain, c.linked)), 1e-12)
-      << "the host's grid value";
+    const double grid = host.Answer(Normalize(*mInstance, kOutputGain, c.linked));
+    EXPECT_NEAR(HostNormalized(*mInstance, kOutputGain), grid, 1e-12) << "the host's grid value";
     EXPECT_NEAR(Gain(kOutputGain), c.out, 1e-9);
     EXPECT_EQ(host.Asked() - before, 1u) << "only the link's request";
   }
@@ -531,9 +531,10 @@ TEST_F(SlowHostTest, ALateAnswerNeverOverwritesATiltTabsStoredArea)
   CloseEditor();
 }
 
-// A prompt host that coalesces what it holds: the user clicks the stereo-mode button twice
-// (mode 1, then 0) and the host answers only 0. When the host later sets mode 1 itself (its
-// automation, a control surface), the instance takes it, and asks nothing.
+// A prompt host (answering with its next answers) that coalesces what it holds: the user
+// clicks the stereo-mode button twice (mode 1, then 0) and the host answers only 0. When the
+// host later sets mode 1 itself (its automation, a control surface), the instance takes it,
+// and asks nothing.
 TEST_F(SlowHostTest, TheHostsOwnChangeToAValueItCoalescedAwayHolds)
 {
   NSAutoreleasePool pool;
@@ -560,9 +561,9 @@ TEST_F(SlowHostTest, TheHostsOwnChangeToAValueItCoalescedAwayHolds)
 }
 
 // A host that keeps its values as 32-bit floats answers each request of a linked 6-pixel drag
-// of Input with the value rounded to float, at once: the instance ends on the user's pair, and
-// asks the host for nothing beyond what an exact host is asked for the same drag. With and
-// without a packet pass after each answer.
+// of Input with the value rounded to float, with its next answers: the instance ends on the
+// user's pair, and asks the host for nothing beyond what an exact host is asked for the
+// same drag. With and without a packet pass after each answer.
 TEST_F(SlowHostTest, AFloatHostsLinkedDragEndsOnTheUsersPairAskingNothingMore)
 {
   NSAutoreleasePool pool;
@@ -584,7 +585,8 @@ TEST_F(SlowHostTest, AFloatHostsLinkedDragEndsOnTheUsersPairAskingNothingMore)
       host.Rounds(2);
       const uint64_t before = host.Asked();
       const int start = host.RoundsRun();
-      input::Drag(view->window(), input::InWindow(view, NSMakePoint(54, 489)), input::InWindow(view, NSMakePoint(54, 483)));
+      input::Drag(view->window(), input::InWindow(view, NSMakePoint(54, 489)),
+                  input::InWindow(view, NSMakePoint(54, 483)));
       standin::RunLoop::Main().RunForMs(20);
       const double in = Gain(kInputGain);
       const double out = Gain(kOutputGain);
