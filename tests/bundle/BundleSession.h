@@ -69,8 +69,9 @@ private:
 
 // The host holds every value the instance holds: each host parameter's value against the one
 // the parameter's taper gives the instance's own value (read from its saved state), once every
-// update is delivered.
-inline void ExpectHostHoldsTheInstancesValues(aaxhost::PluginInstance& instance)
+// update is delivered; within `tolerance`, normalised (a host that keeps its values as floats
+// holds them about 1e-8 off).
+inline void ExpectHostHoldsTheInstancesValues(aaxhost::PluginInstance& instance, double tolerance = 1e-9)
 {
   instance.Settle();
   AAX_CTypeID chunkID = 0;
@@ -89,7 +90,7 @@ inline void ExpectHostHoldsTheInstancesValues(aaxhost::PluginInstance& instance)
     {
       ASSERT_TRUE(parameter->GetNormalizedValueFromInt32(static_cast<int32_t>(value), &own)) << id;
     }
-    EXPECT_NEAR(parameter->GetNormalizedValue(), own, 1e-9)
+    EXPECT_NEAR(parameter->GetNormalizedValue(), own, tolerance)
       << "parameter " << id << " \"" << parameter->Name().Get() << "\": the instance holds " << value;
   }
 }

@@ -39,6 +39,28 @@ inline double InstanceValue(aaxhost::PluginInstance& instance, int paramIdx)
   return paramIdx < static_cast<int>(values.size()) ? values[static_cast<size_t>(paramIdx)] : -1e9;
 }
 
+// The instance's own value of each parameter, normalised by the parameter's taper as the host
+// sees it.
+inline std::vector<double> InstanceNormalized(aaxhost::PluginInstance& instance)
+{
+  const std::vector<double> values = InstanceValues(instance);
+  std::vector<double> normalized(values.size(), -1.0);
+  for (size_t i = 0; i < values.size(); ++i)
+  {
+    AAX_IParameter* parameter = nullptr;
+    if (instance.Effect()->FindParameterByID(std::to_string(i + 1).c_str(), &parameter) != AAX_SUCCESS || !parameter)
+    {
+      ADD_FAILURE() << "no parameter " << i + 1;
+      continue;
+    }
+    if (!parameter->GetNormalizedValueFromDouble(values[i], &normalized[i]))
+    {
+      EXPECT_TRUE(parameter->GetNormalizedValueFromInt32(static_cast<int32_t>(values[i]), &normalized[i])) << i + 1;
+    }
+  }
+  return normalized;
+}
+
 inline double HostNormalized(aaxhost::PluginInstance& instance, int paramIdx)
 {
   double value = -1.0;

@@ -1,160 +1,53 @@
-// The real bundle with a slow host: one that takes every request of the plug-in but answers it
-// idle rounds later, as a host does whose main or automation thread is held up. Its late
-// answers are answers: they never drive the linked gains, never keep the exchange going, and a
-// restore followed by them still ends on the restored state.
+// The real bundle with slow hosts: hosts that take every request of the plug-in but answer it
+// idle rounds later (each parameter's requests in the order asked), late by one amount, by one
+// per parameter or jittered, coalescing what they hold, keeping values as floats or on a grid.
+// Late answers leave the instance where prompt answers would: linked gains end on the link,
+// a stored memory (an A/B row, a tilt tab's area) keeps its value, a restore stands. The
+// host's own change always holds. A late answer asks at most once (the link's undo of a
+// refusal by silence asks for the other gain), and the exchange ends.
 
 #include "plug/aax/ParamRequests.h"
 #include "product/VellicorConstants.h"
 #include "standin/foundation/RunLoop.h"
 #include "tests/bundle/HostExchange.h"
+#include "tests/bundle/SlowHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <deque>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace bundletest {
 namespace {
 
-// A host whose answers come late. Each of its idle rounds is, in this order: a packet pass on
-// the parameter thread, the idle hook on the main thread, then the answers now due, in order,
-// on the parameter thread. A set request is answered with the value asked (rounded to the
-// host's grid, if it has one) `late` rounds after the round it came in.
-class SlowHost
+// Points of the editor (in the view) the tests click.
+struct Point
 {
-public:
-  struct Options
-  {
-    int late = 2;
-    int lateAnswers = -1;           // how many requests are answered late (-1: all); the rest at once
-    bool passAfterAnswer = false;   // a packet pass after each answer, as a host that passes
-                                    // packets while it delivers automation
-    bool answersBeforeTick = false; // the answers due come before the idle hook
-    bool packetPasses = true;       // false: only the idle hook sends the plug-in's requests
-    int grid = 0;                   // answers rounded to this many steps (0: exact)
-  };
-
-  SlowHost(aaxhost::PluginInstance& instance, Options options) : mInstance(instance), mOptions(options)
-  {
-    Automation().SetUpdateSink([this](const char* id, double value) { Take(id ? id : "", value); });
-  }
-  ~SlowHost() { Automation().SetUpdateSink(nullptr); }
-  SlowHost(const SlowHost&) = delete;
-  SlowHost& operator=(const SlowHost&) = delete;
-
-  void Rounds(int n)
-  {
-    for (int i = 0; i < n; ++i)
-      Round();
-  }
-  void Round()
-  {
-    if (mOptions.packetPasses)
-      mInstance.PassPackets();
-    if (mOptions.answersBeforeTick)
-      AnswerDue();
-    EXPECT_EQ(mInstance.Effect()->OnHostTimerTick(), AAX_SUCCESS);
-    mInstance.Settle();
-    if (!mOptions.answersBeforeTick)
-      AnswerDue();
-    std::lock_guard<std::mutex> lock(mLock);
-    ++mRound;
-  }
-  // Set requests the plug-in has made so far.
-  uint64_t Asked() const { return mInstance.GetInstanceHost()->Automation().SetValueRequestCount(); }
-  size_t InFlight() const
-  {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mHeld.size();
-  }
-  // Checks each late answer as it lands: it moves no parameter but its own, and that one only
-  // to the value answered, and it asks the host for nothing.
-  void CheckEachAnswer(bool check) { mCheckAnswers = check; }
-
-private:
-  struct Held
-  {
-    std::string id;
-    double value;
-    int due;
-  };
-  aaxhost::AutomationDelegate& Automation() { return mInstance.GetInstanceHost()->Automation(); }
-
-  // On whichever thread the plug-in asks from.
-  void Take(const std::string& id, double value)
-  {
-    if (mOptions.grid > 0)
-      value = std::round(value * mOptions.grid) / mOptions.grid;
-    std::lock_guard<std::mutex> lock(mLock);
-    if (mOptions.lateAnswers != 0)
-    {
-      if (mOptions.lateAnswers > 0)
-        --mOptions.lateAnswers;
-      mHeld.push_back({id, value, mRound + mOptions.late});
-    }
-    else
-      mInstance.PostNormalized(id, value);
-  }
-
-  void AnswerDue()
-  {
-    for (;;)
-    {
-      Held answer;
-      {
-        std::lock_guard<std::mutex> lock(mLock);
-        if (mHeld.empty() || mHeld.front().due > mRound)
-          return;
-        answer = mHeld.front();
-        mHeld.pop_front();
-      }
-      const std::vector<double> before = mCheckAnswers ? InstanceValues(mInstance) : std::vector<double>{};
-      const uint64_t asked = Asked();
-      mInstance.PostNormalized(answer.id, answer.value);
-      mInstance.Settle();
-      if (mCheckAnswers)
-        CheckAnswer(answer, before, asked);
-      if (mOptions.passAfterAnswer)
-        mInstance.PassPackets();
-    }
-  }
-
-  void CheckAnswer(const Held& answer, const std::vector<double>& before, uint64_t asked)
-  {
-    const std::vector<double> after = InstanceValues(mInstance);
-    ASSERT_EQ(after.size(), before.size());
-    const int answered = std::stoi(answer.id) - 1;
-    for (size_t i = 0; i < after.size(); ++i)
-    {
-      if (static_cast<int>(i) == answered || after[i] == before[i])
-        continue;
-      ADD_FAILURE() << "the answer of parameter " << answer.id << " moved parameter " << i + 1 << " from "
-                    << before[i] << " to " << after[i];
-    }
-    if (after[static_cast<size_t>(answered)] != before[static_cast<size_t>(answered)])
-    {
-      EXPECT_NEAR(HostNormalized(mInstance, answered), answer.value, 1e-12)
-        << "parameter " << answer.id << " moved to a value the host did not answer";
-    }
-    EXPECT_EQ(Asked(), asked) << "the answer of parameter " << answer.id << " asked the host for more";
-  }
-
-  aaxhost::PluginInstance& mInstance;
-  Options mOptions;
-  mutable std::mutex mLock;
-  std::deque<Held> mHeld;
-  int mRound = 0;
-  bool mCheckAnswers = false;
+  double x, y;
 };
+constexpr Point kSelectA{127, 13}, kSelectB{212, 13};
+constexpr Point kTiltTabs[] = {{124, 267}, {147, 267}, {170, 267}}; // LO, MD, HI
+constexpr Point kStereoButton{372, 488};
+
+// A value as its display text, in the parameter's unit.
+std::string Text(double value)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
 
 class SlowHostTest : public HostExchangeTest
 {
 protected:
+  // Rounds a run takes in all, and the last of them, in which nothing may be asked.
+  static constexpr int kRun = 200;
+  static constexpr int kQuiet = 50;
+
   // The gains linked at in/out dB (the host taking every request at once), and the exchange
   // settled.
   void StartLinkedAt(const char* in, const char* out)
@@ -174,7 +67,50 @@ protected:
     }
     instance.GetInstanceHost()->Automation().SetUpdateSink(nullptr);
   }
+  // A new instance in place of the test's (its editor closed first), with its defaults: the
+  // gains linked at 0 dB.
+  void FreshInstance()
+  {
+    if (mEditor)
+    {
+      CloseEditor();
+      mEditor.reset();
+    }
+    mInstance->GetInstanceHost()->Automation().SetUpdateSink(nullptr);
+    mInstance.reset();
+    mInstance = mSession.NewInstance(1);
+    ASSERT_TRUE(mInstance);
+    mInstance->SetServesMainThreadWhileWaiting(false);
+  }
+  // The same, with its editor open; its view, null on failure.
+  NSView* FreshInstanceWithEditor()
+  {
+    FreshInstance();
+    if (!mInstance)
+      return nullptr;
+    NSView* view = OpenEditor();
+    standin::RunLoop::Main().RunForMs(40);
+    return view;
+  }
+  void Click(NSView* view, Point at)
+  {
+    input::Click(view->window(), input::InWindow(view, NSMakePoint(at.x, at.y)));
+    standin::RunLoop::Main().RunForMs(20);
+  }
   double Gain(int paramIdx) { return InstanceValue(*mInstance, paramIdx); }
+  double Value(int paramIdx) { return InstanceValue(*mInstance, paramIdx); }
+  // The rest of a run that started in round `start`: rounds until kRun have passed since, the
+  // last kQuiet asking nothing; then nothing is in flight and the host holds every value of
+  // the instance.
+  void EndOfRun(SlowHost& host, int start)
+  {
+    host.Rounds(std::max(0, kRun - kQuiet - (host.RoundsRun() - start)));
+    const uint64_t asked = host.Asked();
+    host.Rounds(kQuiet);
+    EXPECT_EQ(host.Asked(), asked) << "requests in the last " << kQuiet << " of " << kRun << " rounds";
+    EXPECT_EQ(host.InFlight(), 0u);
+    ExpectHostHoldsTheInstancesValues(*mInstance, host.Tolerance());
+  }
   // Rounds of the slow host until nothing is in flight and the plug-in has asked nothing for
   // `quiet` rounds in a row; then `quiet` more, which must ask nothing. False when it does not
   // settle within `most` rounds.
@@ -194,9 +130,16 @@ protected:
   }
 };
 
+SlowHost::Options Late(int late)
+{
+  SlowHost::Options options;
+  options.late = late;
+  return options;
+}
+
 // The host's own automation moves linked Input (or Output) once; the link asks for the other
 // gain, and the host takes the request but answers it rounds late. The pair ends where the link
-// puts it, and the exchange ends: a late answer never moves the other gain.
+// puts it, and the exchange ends.
 TEST_F(SlowHostTest, TheHostsAutomationOfALinkedGainAnsweredLateEndsOnTheLinkedPair)
 {
   struct Case
@@ -207,27 +150,22 @@ TEST_F(SlowHostTest, TheHostsAutomationOfALinkedGainAnsweredLateEndsOnTheLinkedP
     const char* move;
     double in, out; // the pair expected, dB
   };
-  SlowHost::Options late2, late3, late5, late20, idleOnly, beforeTick, firstOnly, small;
-  late2.late = 2;
-  late3.late = 3;
-  late5.late = 5;
-  late20.late = 20;
+  SlowHost::Options idleOnly, beforeTick, firstOnly;
   idleOnly.packetPasses = false;
   beforeTick.answersBeforeTick = true;
   firstOnly.late = 3;
   firstOnly.lateAnswers = 1;
-  small.late = 3;
   const Case cases[] = {
-    {"answered 2 rounds late", kInputGain, late2, "3", 3.0, -3.0},
-    {"answered 3 rounds late", kInputGain, late3, "3", 3.0, -3.0},
-    {"answered 5 rounds late", kInputGain, late5, "3", 3.0, -3.0},
-    {"answered 20 rounds late", kInputGain, late20, "3", 3.0, -3.0},
-    {"Output automated", kOutputGain, late2, "3", -3.0, 3.0},
+    {"answered 2 rounds late", kInputGain, Late(2), "3", 3.0, -3.0},
+    {"answered 3 rounds late", kInputGain, Late(3), "3", 3.0, -3.0},
+    {"answered 5 rounds late", kInputGain, Late(5), "3", 3.0, -3.0},
+    {"answered 20 rounds late", kInputGain, Late(20), "3", 3.0, -3.0},
+    {"Output automated", kOutputGain, Late(2), "3", -3.0, 3.0},
     {"only the idle hook sends", kInputGain, idleOnly, "3", 3.0, -3.0},
     {"the answers come before the idle hook", kInputGain, beforeTick, "3", 3.0, -3.0},
     {"only the first answer late", kInputGain, firstOnly, "3", 3.0, -3.0},
     {"only the first answer late, Output automated", kOutputGain, firstOnly, "3", -3.0, 3.0},
-    {"a move of 0.1 dB", kInputGain, small, "0.1", 0.1, -0.1},
+    {"a move of 0.1 dB", kInputGain, Late(3), "0.1", 0.1, -0.1},
   };
   for (const Case& c : cases)
   {
@@ -235,44 +173,162 @@ TEST_F(SlowHostTest, TheHostsAutomationOfALinkedGainAnsweredLateEndsOnTheLinkedP
     StartLinkedAt("0", "0");
     SlowHost host(*mInstance, c.options);
     host.CheckEachAnswer(true);
-    mInstance->PostNormalized(Id(c.automated), Normalize(*mInstance, c.automated, c.move));
-    host.Rounds(150);
-    const uint64_t asked = host.Asked();
-    host.Rounds(50);
-    EXPECT_EQ(host.Asked(), asked) << "requests in the last 50 of 200 rounds";
-    EXPECT_EQ(host.InFlight(), 0u);
+    host.MoveTo(c.automated, c.move);
+    EndOfRun(host, 0);
     EXPECT_NEAR(Gain(kInputGain), c.in, 1e-9);
     EXPECT_NEAR(Gain(kOutputGain), c.out, 1e-9);
-    ExpectHostHoldsTheInstancesValues(*mInstance);
   }
 }
 
-// A host that rounds its answers to 128 steps may end on its own grid, as it does when it
-// answers at once; late, it never walks the gains to the ends of their range.
-TEST_F(SlowHostTest, AHostThatRoundsItsLateAnswersEndsOnItsGrid)
+// The host's automation moves linked Input to +3 dB, then to +5 dB two rounds later, and the
+// link's requests of Output are answered late: the pair ends on the link, 5/-5 dB, whether
+// packet passes send the requests or only the idle hook does.
+TEST_F(SlowHostTest, TwoMovesOfTheHostsAutomationAnsweredLateEndOnTheLink)
 {
-  for (int late : {0, 3})
+  for (bool packetPasses : {true, false})
   {
-    SCOPED_TRACE("answered " + std::to_string(late) + " rounds late");
-    StartLinkedAt("0", "0");
+    for (int late : {0, 1, 3, 5})
+    {
+      SCOPED_TRACE("answered " + std::to_string(late) + " rounds late" +
+                   (packetPasses ? "" : ", only the idle hook sending"));
+      FreshInstance();
+      ASSERT_TRUE(mInstance);
+      SlowHost::Options options = Late(late);
+      options.packetPasses = packetPasses;
+      SlowHost host(*mInstance, options);
+      host.CheckEachAnswer(true);
+      host.MoveTo(kInputGain, "3");
+      host.Rounds(2);
+      host.MoveTo(kInputGain, "5");
+      EndOfRun(host, 0);
+      EXPECT_NEAR(Gain(kInputGain), 5.0, 1e-9);
+      EXPECT_NEAR(Gain(kOutputGain), -5.0, 1e-9);
+    }
+  }
+}
+
+// The host's automation ramps linked Input from 0 to +6 dB, 0.5 dB an idle round, in one
+// update a round or in five, and the link's requests of Output are answered late: Output ends
+// at -6 dB.
+TEST_F(SlowHostTest, AnAutomationRampAnsweredLateEndsOnTheLink)
+{
+  for (int updates : {1, 5})
+  {
+    for (int late : {2, 3, 5, 20})
+    {
+      SCOPED_TRACE("answered " + std::to_string(late) + " rounds late, " + std::to_string(updates) +
+                   " updates a round");
+      FreshInstance();
+      ASSERT_TRUE(mInstance);
+      SlowHost host(*mInstance, Late(late));
+      host.CheckEachAnswer(true);
+      for (int step = 1; step <= 12; ++step)
+      {
+        host.Round();
+        for (int u = 1; u <= updates; ++u)
+          host.MoveTo(kInputGain, Text(0.5 * (step - 1) + 0.5 * u / updates));
+      }
+      EndOfRun(host, 0);
+      EXPECT_NEAR(Gain(kInputGain), 6.0, 1e-9);
+      EXPECT_NEAR(Gain(kOutputGain), -6.0, 1e-9);
+    }
+  }
+}
+
+// The host's automation moves one linked gain three times, one round apart, and the other
+// gain's requests are answered late (the automated gain's own at once), or every answer is
+// jittered, in order: the pair ends on the link at the host's last move.
+TEST_F(SlowHostTest, ThreeMovesOfTheHostsAutomationAnsweredLateEndOnTheLink)
+{
+  struct Case
+  {
+    std::string what;
+    int automated;
     SlowHost::Options options;
-    options.late = late;
+  };
+  std::vector<Case> cases;
+  for (int automated : {kInputGain, kOutputGain})
+  {
+    const int other = kInputGain + kOutputGain - automated;
+    for (int late : {3, 5, 20})
+    {
+      SlowHost::Options options = Late(0);
+      options.lateOf[other] = late;
+      cases.push_back({std::string(automated == kInputGain ? "Input" : "Output") + " automated, the other's answers " +
+                         std::to_string(late) + " rounds late",
+                       automated, options});
+    }
+  }
+  for (int seed = 2; seed <= 6; ++seed)
+  {
+    SlowHost::Options options;
+    options.jitterSeed = seed;
+    cases.push_back({"every answer 0-6 rounds late, seed " + std::to_string(seed), kInputGain, options});
+  }
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    FreshInstance();
+    ASSERT_TRUE(mInstance);
+    SlowHost host(*mInstance, c.options);
+    host.CheckEachAnswer(true);
+    const double sign = c.automated == kInputGain ? 1.0 : -1.0;
+    for (double move : {3.0, 5.0, 2.0})
+    {
+      host.MoveTo(c.automated, Text(sign * move));
+      host.Round();
+    }
+    EndOfRun(host, 0);
+    EXPECT_NEAR(Gain(c.automated), 2.0 * sign, 1e-9) << "the host's last move";
+    EXPECT_NEAR(Gain(kInputGain + kOutputGain - c.automated), -2.0 * sign, 1e-9) << "on the link";
+  }
+}
+
+// A host that rounds or truncates its answers to 128 steps ends on its own grid, as it does
+// when it answers at once: the automated gain holds the host's move, the other the host's grid
+// value of the link's request, and nothing is asked beyond that request. A truncating host's
+// answer lies up to a whole step from the request (-4.2 dB asked, -4.3125 answered).
+TEST_F(SlowHostTest, AHostThatRoundsOrTruncatesItsAnswersEndsOnItsGrid)
+{
+  struct Case
+  {
+    const char* what;
+    HostPrecision precision;
+    int late;
+    const char *move, *linked; // Input's move and the link's Output for it, dB
+    double out;                // Output on the host's grid, dB
+  };
+  const Case cases[] = {
+    {"rounding, at once", HostPrecision::kRoundedToGrid, 0, "3", "-3", -3.0},
+    {"rounding, 3 rounds late", HostPrecision::kRoundedToGrid, 3, "3", "-3", -3.0},
+    {"rounding off the grid, 3 rounds late", HostPrecision::kRoundedToGrid, 3, "4.2", "-4.2", -4.125},
+    {"truncating, 3 rounds late", HostPrecision::kTruncatedToGrid, 3, "4.2", "-4.2", -4.3125},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    FreshInstance();
+    ASSERT_TRUE(mInstance);
+    SlowHost::Options options = Late(c.late);
+    options.precision = c.precision;
     options.grid = 128;
     SlowHost host(*mInstance, options);
-    const double out = std::round(Normalize(*mInstance, kOutputGain, "-3") * 128) / 128;
-    mInstance->PostNormalized(Id(kInputGain), Normalize(*mInstance, kInputGain, "3"));
-    EXPECT_TRUE(Settles(host, 10, 100));
-    EXPECT_NEAR(Gain(kInputGain), 3.0, 1e-9);
-    EXPECT_NEAR(HostNormalized(*mInstance, kOutputGain), out, 1e-12) << "the host's grid value";
-    EXPECT_NEAR(Gain(kOutputGain), -3.0, 0.1);
-    ExpectHostHoldsTheInstancesValues(*mInstance);
+    host.CheckEachAnswer(true);
+    const uint64_t before = host.Asked();
+    host.MoveTo(kInputGain, c.move);
+    EndOfRun(host, 0);
+    EXPECT_NEAR(Gain(kInputGain), std::stod(c.move), 1e-9);
+    const double grid = host.Answer(Normalize(*mInstance, kOutputGain, c.linked));
+    EXPECT_NEAR(HostNormalized(*mInstance, kOutputGain), grid, 1e-12) << "the host's grid value";
+    EXPECT_NEAR(Gain(kOutputGain), c.out, 1e-9);
+    EXPECT_EQ(host.Asked() - before, 1u) << "only the link's request";
   }
 }
 
 // The user drags a linked gain in the editor, in one gesture or holding the mouse over idle
 // rounds, and the host answers every request rounds late, passing packets after each answer.
-// The instance ends on the pair the user left, linked, and each late answer moves only its own
-// parameter, to the value answered, asking nothing.
+// The instance ends on the pair the user left, linked, and each late answer moves no parameter
+// but the two gains, asking at most once.
 TEST_F(SlowHostTest, ALinkedDragAnsweredLateEndsOnTheUsersLastPair)
 {
   NSAutoreleasePool pool;
@@ -374,8 +430,184 @@ TEST_F(SlowHostTest, MoreDragsThanTheRequestsKeptBeforeAnyAnswerStillEndTheExcha
   CloseEditor();
 }
 
+// The host switches A/B with every answer on time: B, Drive 60 %, A, so that row A holds
+// Drive 0. Then its answers come rounds late while the user clicks B, and A soon after: the
+// instance ends on A with Drive 0, and the rows keep their values (B still shows 60 %, A 0).
+TEST_F(SlowHostTest, ALateAnswerNeverOverwritesAnABRow)
+{
+  NSAutoreleasePool pool;
+  struct Case
+  {
+    int late;
+    int gap; // rounds between the clicks
+  };
+  for (const Case& c : {Case{4, 3}, Case{10, 9}})
+  {
+    SCOPED_TRACE("answered " + std::to_string(c.late) + " rounds late, A clicked " + std::to_string(c.gap) +
+                 " rounds after B");
+    NSView* view = FreshInstanceWithEditor();
+    ASSERT_NE(view, nullptr);
+    SlowHost host(*mInstance, Late(0));
+    Click(view, kSelectB);
+    host.Rounds(3);
+    host.MoveTo(kDrive, "60");
+    host.Rounds(3);
+    Click(view, kSelectA);
+    host.Rounds(3);
+    ASSERT_EQ(Value(kABSelect), 0.0);
+    ASSERT_NEAR(Value(kDrive), 0.0, 1e-9) << "row A holds Drive 0";
+
+    host.SetLate(c.late);
+    const int start = host.RoundsRun();
+    Click(view, kSelectB);
+    host.Rounds(c.gap);
+    Click(view, kSelectA);
+    EndOfRun(host, start);
+    EXPECT_EQ(Value(kABSelect), 0.0) << "on A";
+    EXPECT_NEAR(Value(kDrive), 0.0, 1e-9) << "A's Drive";
+
+    host.SetLate(0);
+    Click(view, kSelectB);
+    host.Rounds(3);
+    EXPECT_NEAR(Value(kDrive), 60.0, 1e-9) << "row B kept";
+    Click(view, kSelectA);
+    host.Rounds(3);
+    EXPECT_NEAR(Value(kDrive), 0.0, 1e-9) << "row A kept";
+    ExpectHostHoldsTheInstancesValues(*mInstance);
+  }
+  CloseEditor();
+}
+
+// The user clicks tilt tabs while the host answers rounds late: MD, HI, LO one round apart,
+// or MD then LO just before MD's answers come. The instance ends on LO showing LO's stored
+// area, and every tab keeps the area it had stored.
+TEST_F(SlowHostTest, ALateAnswerNeverOverwritesATiltTabsStoredArea)
+{
+  NSAutoreleasePool pool;
+  struct Case
+  {
+    int late;
+    std::vector<int> tabs; // clicked in turn: 0 LO, 1 MD, 2 HI
+    int gap;               // rounds between the clicks
+  };
+  std::vector<Case> cases = {{3, {1, 2, 0}, 1}};
+  for (int late : {4, 6, 10, 20})
+    cases.push_back({late, {1, 0}, late - 1});
+  const char* const names[] = {"LO", "MD", "HI"};
+  for (const Case& c : cases)
+  {
+    std::string what = "answered " + std::to_string(c.late) + " rounds late, clicks";
+    for (int tab : c.tabs)
+      what += std::string(" ") + names[tab];
+    SCOPED_TRACE(what + " " + std::to_string(c.gap) + " rounds apart");
+    NSView* view = FreshInstanceWithEditor();
+    ASSERT_NE(view, nullptr);
+    // LO clicked with every answer on time: it shows its stored area.
+    SlowHost host(*mInstance, Late(0));
+    Click(view, kTiltTabs[0]);
+    host.Rounds(3);
+    const std::vector<double> stored = InstanceValues(*mInstance);
+    ASSERT_EQ(Value(kTiltSwitch), 0.0);
+    ASSERT_NEAR(Value(kDriveAreaHigh), stored[kLowDriveAreaHigh], 1e-9);
+
+    host.SetLate(c.late);
+    const int start = host.RoundsRun();
+    for (size_t i = 0; i < c.tabs.size(); ++i)
+    {
+      if (i > 0)
+        host.Rounds(c.gap);
+      Click(view, kTiltTabs[c.tabs[i]]);
+    }
+    EndOfRun(host, start);
+    EXPECT_EQ(Value(kTiltSwitch), 0.0) << "LO selected";
+    for (int idx = kLowDriveAreaLow; idx <= kHighDriveAreaHigh; ++idx)
+    {
+      EXPECT_NEAR(Value(idx), stored[static_cast<size_t>(idx)], 1e-6)
+        << names[(idx - kLowDriveAreaLow) / 2] << "'s stored " << ((idx - kLowDriveAreaLow) % 2 ? "high" : "low");
+    }
+    EXPECT_NEAR(Value(kDriveAreaLow), stored[kLowDriveAreaLow], 1e-6) << "LO's area shown";
+    EXPECT_NEAR(Value(kDriveAreaHigh), stored[kLowDriveAreaHigh], 1e-6) << "LO's area shown";
+  }
+  CloseEditor();
+}
+
+// A prompt host (answering with its next answers) that coalesces what it holds: the user
+// clicks the stereo-mode button twice (mode 1, then 0) and the host answers only 0. When the
+// host later sets mode 1 itself (its automation, a control surface), the instance takes it,
+// and asks nothing.
+TEST_F(SlowHostTest, TheHostsOwnChangeToAValueItCoalescedAwayHolds)
+{
+  NSAutoreleasePool pool;
+  NSView* view = FreshInstanceWithEditor();
+  ASSERT_NE(view, nullptr);
+  SlowHost::Options options = Late(0);
+  options.coalesces = true;
+  SlowHost host(*mInstance, options);
+  host.Rounds(2);
+  Click(view, kStereoButton);
+  ASSERT_EQ(Value(kStereoMode), 1.0);
+  Click(view, kStereoButton);
+  ASSERT_EQ(Value(kStereoMode), 0.0);
+  host.Rounds(5);
+  ASSERT_GE(host.Coalesced(), 1) << "the host answered only mode 0";
+  EXPECT_EQ(Value(kStereoMode), 0.0);
+
+  const uint64_t asked = host.Asked();
+  host.Move(kStereoMode, Normalize(*mInstance, kStereoMode, "1"));
+  EndOfRun(host, 0);
+  EXPECT_EQ(Value(kStereoMode), 1.0) << "the host's own change holds";
+  EXPECT_EQ(host.Asked(), asked) << "nothing asked after the host's change";
+  CloseEditor();
+}
+
+// A host that keeps its values as 32-bit floats answers each request of a linked 6-pixel drag
+// of Input with the value rounded to float, with its next answers: the instance ends on the
+// user's pair, and asks the host for nothing beyond what an exact host is asked for the
+// same drag. With and without a packet pass after each answer.
+TEST_F(SlowHostTest, AFloatHostsLinkedDragEndsOnTheUsersPairAskingNothingMore)
+{
+  NSAutoreleasePool pool;
+  for (bool pass : {false, true})
+  {
+    uint64_t exactAsked = 0;
+    for (HostPrecision precision : {HostPrecision::kExact, HostPrecision::kFloat})
+    {
+      const bool exact = precision == HostPrecision::kExact;
+      SCOPED_TRACE(std::string(exact ? "an exact host" : "a float host") +
+                   (pass ? ", a packet pass after each answer" : ""));
+      NSView* view = FreshInstanceWithEditor();
+      ASSERT_NE(view, nullptr);
+      SlowHost::Options options = Late(0);
+      options.precision = precision;
+      options.passAfterAnswer = pass;
+      SlowHost host(*mInstance, options);
+      host.CheckEachAnswer(true);
+      host.Rounds(2);
+      const uint64_t before = host.Asked();
+      const int start = host.RoundsRun();
+      input::Drag(view->window(), input::InWindow(view, NSMakePoint(54, 489)),
+                  input::InWindow(view, NSMakePoint(54, 483)));
+      standin::RunLoop::Main().RunForMs(20);
+      const double in = Gain(kInputGain);
+      const double out = Gain(kOutputGain);
+      EXPECT_NE(in, 0.0) << "the drag moved nothing";
+      EXPECT_NEAR(in + out, 0.0, 1e-9) << "the user's pair is linked";
+      EndOfRun(host, start);
+      EXPECT_NEAR(Gain(kInputGain), in, 1e-9);
+      EXPECT_NEAR(Gain(kOutputGain), out, 1e-9);
+      const uint64_t asked = host.Asked() - before;
+      if (exact)
+        exactAsked = asked;
+      else
+        EXPECT_EQ(asked, exactAsked) << "requests beyond the drag's own";
+    }
+  }
+  CloseEditor();
+}
+
 // The host restores the state it saved before a linked drag and stereo-mode clicks whose
-// requests it answers late: the instance ends on every value of the restored state.
+// requests it answers late (every one, or the first two and the rest behind them, in order):
+// the instance ends on every value of the restored state.
 TEST_F(SlowHostTest, ARestoreFollowedByLateAnswersEndsOnTheRestoredState)
 {
   NSAutoreleasePool pool;
@@ -383,7 +615,7 @@ TEST_F(SlowHostTest, ARestoreFollowedByLateAnswersEndsOnTheRestoredState)
   ASSERT_NE(view, nullptr);
   for (int lateAnswers : {-1, 2})
   {
-    SCOPED_TRACE(lateAnswers < 0 ? "every answer late" : "only the first two answers late");
+    SCOPED_TRACE(lateAnswers < 0 ? "every answer late" : "only the first two answers late, the rest in order");
     StartLinkedAt("0", "0");
     const std::vector<uint8_t> saved = Saved(*mInstance);
     const std::vector<double> restored = InstanceValues(*mInstance);
