@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,10 +119,32 @@ TEST(ChildWatch, ARunThatCannotEndIsStoppedAndSaysWhy)
   const ChildEnd opened = CallWatched([&] { return open(fifo.c_str(), O_RDONLY) >= 0 ? 0 : 1; });
   EXPECT_EQ(opened.stopped, "it sleeps opening a FIFO that nobody writes");
   EXPECT_EQ(opened.signal, SIGKILL);
+  EXPECT_EQ(opened.exitCode, -1);
 
   // Asleep for good, as a deadlock leaves a thread.
   const ChildEnd asleep = CallWatched([] { return pause(); }, WatchLimits{60, 1});
   EXPECT_NE(asleep.stopped.find("it stalled"), std::string::npos) << asleep.stopped;
+  EXPECT_EQ(asleep.signal, SIGKILL);
+  EXPECT_EQ(asleep.exitCode, -1);
+
+  // Its main thread asleep for good while another thread spins: only the main thread's running
+  // is progress, so the other's CPU time does not hide the stall. The spinner never reads,
+  // writes nor prints, and spends a second of CPU time at most per second of the clock, far
+  // from the budget of sixty by the time the main thread has been still for one.
+  const ChildEnd spinning = CallWatched(
+    [] {
+      std::thread spinner([] {
+        for (volatile unsigned spins = 0;; spins = spins + 1)
+        {
+        }
+      });
+      spinner.join();
+      return 0;
+    },
+    WatchLimits{60, 1});
+  EXPECT_NE(spinning.stopped.find("it stalled"), std::string::npos) << spinning.stopped;
+  EXPECT_EQ(spinning.signal, SIGKILL);
+  EXPECT_EQ(spinning.exitCode, -1);
 
   // A loop: it runs until its CPU budget is spent.
   const ChildEnd looping = CallWatched(
@@ -134,13 +157,50 @@ TEST(ChildWatch, ARunThatCannotEndIsStoppedAndSaysWhy)
     WatchLimits{1, 60});
   EXPECT_EQ(looping.stopped, "it used its CPU budget of 1 s");
   EXPECT_EQ(looping.signal, SIGXCPU);
+  EXPECT_EQ(looping.exitCode, -1);
 
   // The same for a program run with its output captured.
   const ChildEnd cat = RunWatchedCommand("cat '" + fifo + "'");
   EXPECT_EQ(cat.stopped, "it sleeps opening a FIFO that nobody writes");
+  EXPECT_EQ(cat.signal, SIGKILL);
+  EXPECT_EQ(cat.exitCode, -1);
   const ChildEnd shell = RunWatched({"/bin/sh", "-c", "while :; do :; done"}, WatchLimits{1, 60});
   EXPECT_EQ(shell.stopped, "it used its CPU budget of 1 s");
   EXPECT_EQ(shell.signal, SIGXCPU);
+  EXPECT_EQ(shell.exitCode, -1);
+}
+
+// A child a signal ends by itself has no exit code: a test that asks for exit code 0 cannot
+// take a crash for success. The watch did not stop it, so it gives no reason.
+TEST(ChildWatch, ARunASignalEndsHasNoExitCodeButItsSignal)
+{
+  for (const int number : {SIGKILL, SIGSEGV, SIGABRT})
+  {
+    const ChildEnd raised = CallWatched([number] {
+      // No core file, and no handler of a sanitizer's in the way.
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      std::signal(number, SIG_DFL);
+      raise(number);
+      return 0;
+    });
+    EXPECT_EQ(raised.stopped, "") << number;
+    EXPECT_EQ(raised.signal, number);
+    EXPECT_EQ(raised.exitCode, -1) << number;
+  }
+
+  // The same for a program run with its output captured, which prints before it crashes.
+  const ChildEnd shell = RunWatched({"/bin/sh", "-c", "ulimit -c 0; echo before; kill -SEGV $$; echo after"});
+  EXPECT_EQ(shell.stopped, "");
+  EXPECT_EQ(shell.signal, SIGSEGV);
+  EXPECT_EQ(shell.exitCode, -1);
+  EXPECT_EQ(shell.output, "before\n");
+
+  // And one that exits 0 has no signal.
+  const ChildEnd exited = CallWatched([] { return 0; });
+  EXPECT_EQ(exited.stopped, "");
+  EXPECT_EQ(exited.signal, 0);
+  EXPECT_EQ(exited.exitCode, 0);
 }
 
 // With SIGCHLD ignored the system reaps the child itself: the watch says it could not wait.
