@@ -1125,7 +1125,7 @@ TEST_F(HostToolTest, AnOutputNamedForAnotherAudioFormatIsRefused)
     }
   }
   ASSERT_EQ(mkdir(mDir.File("folder.mp3").c_str(), 0700), 0);
-  for (const char* name : {"o.wav", "o.WAV", "o.rf64", "o.bw64", "o", "o.mp3.wav", "mp3", "folder.mp3/o.wav"})
+  for (const char* name : {"o.wav", "o.WAV", "o.rf64", "o.bw64", "o", "o.mp3.wav", "mp3", "folder.mp3/o.wav", "folder.mp3/o"})
   {
     const auto run = Render(name, "");
     EXPECT_EQ(run.exitCode, 0) << name << ":\n" << run.output;
@@ -1138,14 +1138,22 @@ TEST_F(HostToolTest, AnOutputNamedForAnotherAudioFormatIsRefused)
   }
 }
 
-// The real-time factor is the audio's length over the wall time of its render: in real time
-// the editor plays the file at its own pace, so the factor cannot be above 1 (however fast the
-// machine renders a block).
+// The real-time factor is the audio's length over the wall time of its render, both printed
+// with it: in real time the editor plays the file at its own pace, so the factor cannot be
+// above 1 (however fast the machine renders a block).
 TEST_F(HostToolTest, TheRealTimeFactorIsTheAudiosLengthOverTheRendersWallTime)
 {
+  // The factor, checked against the seconds it names; -1 when the line is missing.
   const auto factorOf = [](const std::string& output) {
+    double factor = 0.0, audio = 0.0, wall = 0.0;
     const size_t at = output.find("real-time factor: ");
-    return at == std::string::npos ? -1.0 : std::atof(output.c_str() + at + 18);
+    if (at == std::string::npos ||
+        std::sscanf(output.c_str() + at, "real-time factor: %lfx (%lf s of audio in %lf s)", &factor, &audio,
+                    &wall) != 3)
+      return -1.0;
+    // Within the rounding of what is printed: the factor to a tenth, the seconds to a millisecond.
+    EXPECT_NEAR(factor, audio / std::max(wall, 0.001), 0.05 + 0.05 * factor) << output;
+    return factor;
   };
   const auto realtime = RunAaxhost("editor " + kBundle + " " + Quoted(mDir.File("in.wav")) + " " +
                                    Quoted(mDir.File("out.wav")) + " --realtime");
