@@ -424,12 +424,15 @@ TEST(BundleThreads, AHostAnsweringInsideTheRequestsGetsWhatALaterAnswerGets)
   EXPECT_EQ(session.GetHost().Services().AssertionCount(), 0u);
 }
 
-// Where the host's transport is asked to go, and where in what has played it reached two
-// frames of the file: shared between the main thread, which asks, and the reader thread.
+// Where the host's transport is asked to go, whether it is asked to stop, and where in what has
+// played it reached two frames of the file: shared between the main thread, which asks, and
+// the reader thread.
 struct TransportMoves
 {
   static constexpr int64_t kNotYet = INT64_MAX;
+  static constexpr const char* kStopped = "the host's transport stopped";
   std::atomic<int64_t> moveTo{-1}; // a frame of the file, once asked
+  std::atomic<bool> stop{false};
   std::array<int64_t, 2> marks{};  // frames of the file
   std::array<std::atomic<int64_t>, 2> reached{{{kNotYet}, {kNotYet}}}; // frames played
   // Where mark `mark` began in what has played, in seconds; infinity until then.
@@ -443,6 +446,8 @@ struct TransportMoves
 // A file as the host's transport plays it, read through the tool's own reader from its start:
 // asked to move on, it passes over the file up to there before the next block it reads. Past
 // the file's end it plays silence, so that the count it states holds whatever moves it made.
+// Asked to stop, it ends the playback as a fault of its own would (TransportMoves::kStopped):
+// the tool's playback has no stop, a file plays to its end.
 class TransportReader final : public aaxhost::AudioReader
 {
 public:
@@ -459,6 +464,8 @@ public:
 
   int64_t Read(float* const* channels, int64_t frames, std::string& error) override
   {
+    if (mMoves.stop.load())
+      return error = TransportMoves::kStopped, -1;
     const int64_t to = mMoves.moveTo.exchange(-1);
     while (!mFileEnded && mFilePosition < to)
     {
@@ -561,6 +568,28 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
 
     // Automation of parameters that leave the lamps alone (not Drive, Power or Delta).
     std::vector<aaxhost::ResolvedAutomation> automations;
+    // The settings the lamp test runs with, on lanes of their own that step to them at kSetAt
+    // of the audio's clock from the values the instance starts with: posted from the automation
+    // thread as the file plays, as a host's lanes are. Lanes in Read mode hold them where the
+    // user's session (its preset loads, the A/B switch) would move them, however late the main
+    // thread replays it on a busy machine. Input Gain is not among them: the Output Gain lane
+    // moves it through the link. No oversampling: the audio thread's share stays small under
+    // the sanitizers.
+    constexpr double kSetAt = 0.92;
+    std::vector<std::pair<std::string, double>> posted;
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"Drive", "90"}, {"Power", "1"},
+                                     {"Delta", "0"}, {"Master Dry Blend", "100"}, {"OverSampling", "None"}})
+    {
+      aaxhost::ResolvedAutomation lane;
+      lane.id = instance->FindParameter(name);
+      ASSERT_FALSE(lane.id.empty()) << name;
+      double from = 0.0, to = 0.0;
+      ASSERT_EQ(instance->Effect()->GetParameterNormalized(lane.id.c_str(), &from), AAX_SUCCESS) << name;
+      ASSERT_EQ(instance->ParseText(lane.id, text, &to), AAX_SUCCESS) << name;
+      lane.points = {{0.0, from}, {kSetAt, from}, {kSetAt, to}};
+      automations.push_back(lane);
+      posted.emplace_back(lane.id, to);
+    }
     for (const char* name : {"Output Gain", "Vell Air", "Balance", "Mid-Side Pusher", "Impedance Bump"})
     {
       aaxhost::ResolvedAutomation automation;
@@ -619,34 +648,18 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
     double setAt = 0.0;
     uint64_t loudFrame = 0, silentFrame = 0; // the first frames shown in the tone and after it
     // The inputs run on the main thread's clock and the boundary sees the audio's: on a busy
-    // machine the audio may pass 0.92 s before the main thread has replayed the session, whose
-    // preset loads would then undo the lamp's settings. The last reopening comes after every input.
+    // machine the audio may pass kSetAt before the main thread has replayed the session. The
+    // lamp is watched, and the transport moved, once the session is over (the last reopening
+    // comes after every input) and the lanes have stepped.
     bool sessionOver = false;
     script.opened = [&sessionOver, &script](aaxhost::EditorSession&, int opening) {
       sessionOver = opening == static_cast<int>(script.reopenAt.size()) + 1;
     };
-    // The settings posted for the lamp, and whether the instance holds them yet. Input Gain is
-    // not among them: the host's Output Gain lane moves it through the link.
-    std::vector<std::pair<std::string, double>> posted;
+    // Whether the instance holds the lanes' settings yet.
     bool settingsTaken = false;
     script.boundary = [&](double time) {
-      if (!driveSet && sessionOver && time >= 0.92)
+      if (!driveSet && sessionOver && time >= kSetAt)
       {
-        // The user's session is over: the settings the lamp test runs with.
-        for (const auto& [name, text] : {std::pair<const char*, const char*>{"Drive", "90"}, {"Input Gain", "6"},
-                                         {"Power", "1"}, {"Delta", "0"}, {"Master Dry Blend", "100"}})
-        {
-          // Posted as automation is: the main thread does not wait for the parameter thread.
-          const std::string id = instance->FindParameter(name);
-          double normalized = 0.0;
-          EXPECT_EQ(instance->ParseText(id, text, &normalized), AAX_SUCCESS) << name;
-          instance->PostNormalized(id, normalized);
-          if (std::strcmp(name, "Input Gain") != 0)
-            posted.emplace_back(id, normalized);
-        }
-        // No oversampling: the audio thread's share stays small under the sanitizers.
-        posted.emplace_back(instance->FindParameter("OverSampling"), 0.0);
-        instance->PostNormalized(posted.back().first, 0.0);
         driveSet = true;
         setAt = time;
       }
@@ -654,11 +667,11 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
       NSView* view = editor.EditorView();
       int width = 0, height = 0;
       std::vector<uint8_t> rgba;
-      if (!driveSet || (!lamp.empty() && time < lamp.back().time + 0.025))
-        return true;
+      if (moves.stop.load() || !driveSet || (!lamp.empty() && time < lamp.back().time + 0.025))
+        return;
       CALayer* layer = view ? view->layer() : nullptr;
       if (!layer || !layer->CopyContentsRGBA(width, height, rgba))
-        return true;
+        return;
       lamp.push_back({time, layer->ShownFrameCount(), LampBrightness(rgba, width, height, kDriveLamp)});
       const uint64_t frame = lamp.back().frame;
       // Where the tone and the silence after it begin in what has played, once the reading has
@@ -675,7 +688,7 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
           });
         if (settingsTaken && time > setAt + 0.1 && lamp.size() >= 3)
           moves.moveTo = moves.marks[0];
-        return true;
+        return;
       }
       if (time < loudTo && !loudFrame)
         loudFrame = frame;
@@ -684,11 +697,13 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
       if (loudFrame && !silentFrame && frame > loudFrame + kFewFrames + 5)
         moves.moveTo = moves.marks[1];
       // Stopped once the silence has had a second's frames.
-      return !(silentFrame && frame > silentFrame + kSecondOfFrames + 5);
+      if (silentFrame && frame > silentFrame + kSecondOfFrames + 5)
+        moves.stop = true;
     };
     const aaxhost::PlaybackResult result = aaxhost::PlayWithEditor(editor, *instance, render, script);
     host.SetRequestHook(nullptr);
-    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(moves.stop.load()) << "stopped by the test, not at the end of the file";
+    EXPECT_EQ(result.error, TransportMoves::kStopped) << "and by nothing else";
     bool balanced = false;
     EXPECT_EQ(editor.Close(balanced), AAX_SUCCESS);
     EXPECT_TRUE(balanced);
@@ -696,10 +711,10 @@ TEST(BundleThreads, TheEditorAndTheAudioRunTogetherAsAHostRunsThem)
 
     const double loudFrom = moves.Reached(0, kRate), loudTo = moves.Reached(1, kRate);
     EXPECT_GT(render.Time(), loudTo) << "the blocks rendered into the silence";
-    ASSERT_TRUE(render.Finish(error)) << error;
-    hosttest::AudioData rendered;
-    ASSERT_TRUE(hosttest::ReadAudio(files.File("out.wav"), rendered, error)) << error;
-    EXPECT_TRUE(AllFinite(rendered.channels));
+    // A playback stopped is no output file (Finish refuses it); what was rendered was finite.
+    EXPECT_FALSE(render.Finish(error));
+    for (const aaxhost::ChannelLevels& levels : render.Levels())
+      EXPECT_EQ(levels.nonFinite, 0u);
     for (const char* name : {"Drive Tone", "Impedance Tone"})
       EXPECT_EQ(host.TouchDepth(instance->FindParameter(name)), 0) << name << ": every gesture ended";
     EXPECT_GT(toneTouches.load(), 0) << "the Tone drags reached the host as gestures";

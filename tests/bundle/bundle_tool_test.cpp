@@ -1,11 +1,13 @@
 // The real aaxhost executable on the real Vellicor bundle: description and parameter list
 // against golden texts, the default state chunk against a golden file, state files, renders
-// with automation, load cycles, the editor object, and what the bundle exports.
+// with automation, load cycles, the editor object, the help's examples run as printed, and
+// what the bundle exports.
 
 #include "product/bundle/DemoSignal.h"
 #include "standin/aaxhost/tool/instance/BundleLoader.h"
 #include "tests/host/AudioFiles.h"
 #include "tests/host/ToolRunner.h"
+#include "tests/support/ChildWatch.h"
 #include "tests/support/PngImage.h"
 #include "tests/support/TempDir.h"
 
@@ -277,6 +279,117 @@ TEST_F(BundleToolTest, LoadCyclesLeaveNothingAlive)
               std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("live host objects: 0"), std::string::npos) << run.output;
+}
+
+// Lines of the help text from the one after `heading` up to the first empty line.
+std::vector<std::string> LinesAfter(const std::string& text, const std::string& heading)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line))
+  {
+    if (inside && line.empty())
+      break;
+    if (inside)
+      lines.push_back(line);
+    inside = inside || line == heading;
+  }
+  return lines;
+}
+
+// The commands a shell reads from lines pasted as printed: a line ending in '\' goes on in the
+// next. Each without its leading blanks.
+std::vector<std::string> ShellCommands(const std::vector<std::string>& lines)
+{
+  std::vector<std::string> commands;
+  bool continued = false;
+  for (const std::string& line : lines)
+  {
+    if (continued)
+      commands.back() += line;
+    else
+      commands.push_back(line.substr(std::min(line.find_first_not_of(' '), line.size())));
+    continued = !commands.back().empty() && commands.back().back() == '\\';
+    if (continued)
+      commands.back().pop_back();
+  }
+  return commands;
+}
+
+// Every example of the help, the whole tool's and each command's, runs as printed: pasted
+// into a shell in a folder where the files it names exist (the bundle as Vellicor.aaxplugin,
+// audio for each .wav) with this build's aaxhost first on the path, each is one aaxhost
+// command and succeeds.
+TEST_F(BundleToolTest, EveryExampleInTheHelpRunsAsPrinted)
+{
+  const ToolRun overview = RunAaxhost("help");
+  ASSERT_EQ(overview.exitCode, 0) << overview.output;
+  std::vector<std::string> examples = ShellCommands(LinesAfter(overview.output, "examples:"));
+  size_t commands = 0;
+  for (const std::string& line : LinesAfter(overview.output, "commands:"))
+  {
+    const std::string command = line.substr(2, line.find(' ', 2) - 2);
+    if (command == "help")
+      continue;
+    ++commands;
+    const ToolRun help = RunAaxhost("help " + command);
+    ASSERT_EQ(help.exitCode, 0) << help.output;
+    const std::vector<std::string> own = ShellCommands(LinesAfter(help.output, "example:"));
+    EXPECT_FALSE(own.empty()) << command;
+    for (const std::string& example : own)
+    {
+      EXPECT_EQ(example.rfind("aaxhost " + command + " ", 0), 0u) << command << ": " << example;
+      if (std::find(examples.begin(), examples.end(), example) == examples.end())
+        examples.push_back(example);
+    }
+  }
+  EXPECT_EQ(commands, 6u);
+  ASSERT_FALSE(examples.empty());
+
+  const std::string folder = mFiles.File("examples");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(mFiles.File("bin").c_str(), 0700), 0);
+  ASSERT_EQ(symlink(AAXHOST_EXE, mFiles.File("bin/aaxhost").c_str()), 0);
+  vellicor::DemoSignalOptions signal;
+  signal.channels = 2;
+  signal.seconds = 2.0;
+  hosttest::AudioData audio;
+  audio.sampleRate = 48000;
+  audio.channels = vellicor::GenerateDemoSignal(signal);
+  for (size_t i = 0; i < examples.size(); ++i)
+  {
+    const std::string& example = examples[i];
+    EXPECT_EQ(example.rfind("aaxhost ", 0), 0u) << "not a command of the tool: " << example;
+    std::istringstream words(example);
+    std::string word;
+    while (words >> word)
+    {
+      word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
+      const std::string path = folder + "/" + word;
+      const auto endsWith = [&word](const std::string& end) {
+        return word.size() > end.size() && word.compare(word.size() - end.size(), end.size(), end) == 0;
+      };
+      std::string error;
+      if (access(path.c_str(), F_OK) == 0)
+        continue;
+      if (endsWith(".aaxplugin"))
+      {
+        EXPECT_EQ(symlink(VELLICOR_BUNDLE, path.c_str()), 0) << path;
+      }
+      else if (endsWith(".wav"))
+      {
+        EXPECT_TRUE(hosttest::WriteAudio(path, audio, error)) << error;
+      }
+    }
+    const std::string script = mFiles.File("example" + std::to_string(i) + ".sh");
+    WriteFile(script, example + "\n");
+    const ToolRun run = testsupport::RunWatchedCommand(
+      "env -C " + Quoted(folder) + " PATH=" + Quoted(mFiles.File("bin")) + ":\"$PATH\" HOME=" +
+      Quoted(mHome.Path()) + " VELLICOR_HOME_FOLDER=" + Quoted(mHome.Path()) + " sh " + Quoted(script) + " 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << example << "\n" << run.output;
+  }
 }
 
 TEST_F(BundleToolTest, TheEditorObjectReportsTheEditorSizeAndGivesBackEveryReference)

@@ -199,7 +199,7 @@ TEST_F(HostStreamTest, AudioOfALengthKnownOnlyAtItsEndIsWrittenWhole)
 
 // A fault the reader finds only at the end fails the render with its reason, and the file it
 // was to replace is kept as it was, with no other file beside it; so is a file that ends before
-// the frames its header stated.
+// the frames its header stated, and a render finished before its end.
 TEST_F(HostStreamTest, AFaultFoundAtTheEndKeepsTheOldOutput)
 {
   const std::string out = mDir.File("out.wav");
@@ -212,6 +212,18 @@ TEST_F(HostStreamTest, AFaultFoundAtTheEndKeepsTheOldOutput)
   shorter.frames = 40000;
   EXPECT_EQ(Render(std::move(shorter), out), "scripted.wav ended after 30000 frames, where 40000 were expected");
   EXPECT_EQ(ReadBytes(out), "the old output");
+  // A render finished before its end is no output: nothing is made up for the frames missing.
+  {
+    aaxhost::AudioWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(out, 48000, 2, 30000, error)) << error;
+    aaxhost::FileRender render(*mInstance, mHost, Input(30000, true), writer, {}, {});
+    for (int block = 0; block < 3; ++block)
+      ASSERT_TRUE(render.RenderNext(error)) << error;
+    EXPECT_FALSE(render.Finish(error));
+    EXPECT_EQ(error, "scripted.wav: the render stopped after 1536 of its 30000 frames");
+  }
+  EXPECT_TRUE(ReadBytes(out) == "the old output");
   struct stat st{};
   for (int n = 0; n < 4; ++n)
     EXPECT_NE(stat(mDir.File(".tmp." + std::to_string(getpid()) + "." + std::to_string(n)).c_str(), &st), 0);

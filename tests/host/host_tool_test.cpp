@@ -1039,3 +1039,135 @@ TEST_F(HostToolTest, AnIgnoredHangUpLeavesTheWriteGoingOn)
 }
 
 } // namespace
+
+namespace {
+
+// The tool converts no sample rates: a file renders at its own rate, and a --rate other than
+// the file's is refused naming it, before any output is touched (in render and in the editor
+// with audio). A rate outside 8,000 to 384,000 Hz is refused in every command that takes one;
+// without an input file --rate is the instance's rate, at either end of the range too.
+TEST_F(HostToolTest, ARateOtherThanTheFilesOrOutsideTheRangeIsRefused)
+{
+  hosttest::AudioData at44 = TestSignal(2, 4410);
+  at44.sampleRate = 44100;
+  std::string error;
+  ASSERT_TRUE(hosttest::WriteAudio(mDir.File("in44.wav"), at44, error)) << error;
+  const std::string out = mDir.File("out.wav");
+  std::ofstream(out) << "the old output";
+  for (const std::string command : {"render", "editor"})
+  {
+    const auto refused = RunAaxhost(command + " " + kBundle + " " + Quoted(mDir.File("in44.wav")) + " " +
+                                    Quoted(out) + " --rate 48000");
+    EXPECT_EQ(refused.exitCode, 3) << command << ":\n" << refused.output;
+    EXPECT_NE(refused.output.find("error: " + mDir.File("in44.wav") + " is at 44100 Hz, not 48000 Hz: the tool "
+                                  "converts no sample rates (leave out --rate, or give the file's)\n"),
+              std::string::npos)
+      << command << ":\n" << refused.output;
+    EXPECT_EQ(refused.output.find("rendered:"), std::string::npos) << refused.output;
+    EXPECT_TRUE(ReadText(out) == "the old output") << command;
+  }
+  const auto same = Render("out.wav", "--rate 44100", "in44.wav");
+  ASSERT_EQ(same.exitCode, 0) << same.output;
+  EXPECT_NE(same.output.find("instance: component 1, 2 in, 2 out, 44100 Hz"), std::string::npos) << same.output;
+  EXPECT_EQ(Read("out.wav").sampleRate, 44100);
+  EXPECT_EQ(Read("out.wav").Frames(), 4410u);
+  const auto byDefault = Render("out.wav", "", "in44.wav");
+  ASSERT_EQ(byDefault.exitCode, 0) << byDefault.output;
+  EXPECT_NE(byDefault.output.find("44100 Hz"), std::string::npos) << byDefault.output;
+
+  std::ofstream(out) << "the old output";
+  const std::string render = "render " + kBundle + " " + Quoted(mDir.File("in.wav")) + " " + Quoted(out);
+  const std::string editor = "editor " + kBundle + " " + Quoted(mDir.File("in.wav")) + " " + Quoted(out);
+  for (const std::string rate : {"1", "7999", "384001", "10000000", "0", "-48000", "nan"})
+    for (const std::string& command : {"params " + kBundle, "state " + kBundle, "editor " + kBundle, render, editor})
+    {
+      const auto run = RunAaxhost(command + " --rate " + rate);
+      EXPECT_EQ(run.exitCode, 1) << command << " --rate " << rate << ":\n" << run.output;
+      EXPECT_EQ(run.output.rfind("aaxhost: bad --rate \"" + rate + "\": expected a sample rate from 8000 to 384000 Hz\n",
+                                 0),
+                0u)
+        << run.output;
+    }
+  EXPECT_TRUE(ReadText(out) == "the old output");
+  for (const char* rate : {"8000", "384000", "96000"})
+  {
+    const auto params = RunAaxhost("params " + kBundle + " --rate " + rate);
+    EXPECT_EQ(params.exitCode, 0) << params.output;
+    EXPECT_NE(params.output.find("1 in, 1 out, " + std::string(rate) + " Hz\n"), std::string::npos) << params.output;
+  }
+  const auto editorAlone = RunAaxhost("editor " + kBundle + " --rate 96000");
+  EXPECT_EQ(editorAlone.exitCode, 0) << editorAlone.output;
+  EXPECT_NE(editorAlone.output.find("1 in, 1 out, 96000 Hz\n"), std::string::npos) << editorAlone.output;
+}
+
+// The tool writes WAV (RF64 when too large for WAV): an output named for another audio format
+// is refused before anything is written, the file of that name kept; every other name is
+// written as ever.
+TEST_F(HostToolTest, AnOutputNamedForAnotherAudioFormatIsRefused)
+{
+  const std::string in = Quoted(mDir.File("in.wav"));
+  for (const char* name : {"o.mp3", "o.MP2", "o.flac", "o.ogg", "o.oga", "o.Opus", "o.aif", "o.aiff", "o.aifc",
+                           "o.caf", "o.au", "o.snd", "o.w64", "o.m4a", "o.aac", "o.wma", "o.wav.mp3", ".flac"})
+  {
+    const std::string out = mDir.File(name);
+    std::ofstream(out) << "the old output";
+    for (const std::string command : {"render", "editor"})
+    {
+      const auto run = RunAaxhost(command + " " + kBundle + " " + in + " " + Quoted(out));
+      EXPECT_EQ(run.exitCode, 1) << name << ":\n" << run.output;
+      const std::string dot = std::string(name).substr(std::string(name).rfind('.'));
+      EXPECT_EQ(run.output.rfind("aaxhost: " + out + " is named for another audio format (" + dot +
+                                   "), but the tool writes WAV (RF64 past 4 GiB): name the output .wav\n",
+                                 0),
+                0u)
+        << run.output;
+      EXPECT_TRUE(ReadText(out) == "the old output") << name;
+    }
+  }
+  ASSERT_EQ(mkdir(mDir.File("folder.mp3").c_str(), 0700), 0);
+  for (const char* name : {"o.wav", "o.WAV", "o.rf64", "o.bw64", "o", "o.mp3.wav", "mp3", "folder.mp3/o.wav", "folder.mp3/o"})
+  {
+    const auto run = Render(name, "");
+    EXPECT_EQ(run.exitCode, 0) << name << ":\n" << run.output;
+    EXPECT_EQ(Read(name).Frames(), 48000u) << name;
+  }
+  for (const char* device : {"/dev/null", "-"})
+  {
+    const auto run = RunAaxhost("render " + kBundle + " " + in + " " + device + " >/dev/null");
+    EXPECT_EQ(run.exitCode, 0) << device << ":\n" << run.output;
+  }
+}
+
+// The real-time factor is the audio's length over the wall time of its render, both printed
+// with it: in real time the editor plays the file at its own pace, so the factor cannot be
+// above 1 (however fast the machine renders a block).
+TEST_F(HostToolTest, TheRealTimeFactorIsTheAudiosLengthOverTheRendersWallTime)
+{
+  // The factor, checked against the seconds it names; -1 when the line is missing.
+  const auto factorOf = [](const std::string& output) {
+    double factor = 0.0, audio = 0.0, wall = 0.0;
+    const size_t at = output.find("real-time factor: ");
+    if (at == std::string::npos ||
+        std::sscanf(output.c_str() + at, "real-time factor: %lfx (%lf s of audio in %lf s)", &factor, &audio,
+                    &wall) != 3)
+      return -1.0;
+    // Within the rounding of what is printed: the factor to a tenth, the seconds to a millisecond.
+    EXPECT_NEAR(factor, audio / std::max(wall, 0.001), 0.05 + 0.05 * factor) << output;
+    return factor;
+  };
+  const auto realtime = RunAaxhost("editor " + kBundle + " " + Quoted(mDir.File("in.wav")) + " " +
+                                   Quoted(mDir.File("out.wav")) + " --realtime");
+  ASSERT_EQ(realtime.exitCode, 0) << realtime.output;
+  const double factor = factorOf(realtime.output);
+  EXPECT_GT(factor, 0.0) << realtime.output;
+  // The last block starts 10.7 ms before the end of the second; printed to a tenth.
+  EXPECT_LE(factor, 1.05) << realtime.output;
+  EXPECT_NE(realtime.output.find("x (1.000 s of audio in "), std::string::npos) << realtime.output;
+
+  const auto render = Render("out.wav", "");
+  ASSERT_EQ(render.exitCode, 0) << render.output;
+  EXPECT_GT(factorOf(render.output), 0.0) << render.output;
+  EXPECT_NE(render.output.find("x (1.000 s of audio in "), std::string::npos) << render.output;
+}
+
+} // namespace

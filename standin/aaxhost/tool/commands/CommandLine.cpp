@@ -1,6 +1,7 @@
 #include "standin/aaxhost/tool/commands/CommandLine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,10 +36,12 @@ const CommandSpec kCommands[] = {
   {"render", "IN.wav OUT.wav", 2, 2, "render an audio file through an instance",
    "Picks the component whose inputs match the file's channels (main inputs, then the\n"
    "side-chain), loads --state, applies every --set, and renders the file block by block on\n"
-   "the host's audio thread while automation reaches the plug-in from another thread, the file\n"
-   "read ahead and OUT.wav written as it goes on threads of their own. OUT.wav (32-bit float\n"
-   "WAV, RF64 with its ds64 chunk first when too large for WAV's sizes; \"-\" for standard\n"
-   "output) holds the main outputs, then any auxiliary outputs. Where the input's length is\n"
+   "the host's audio thread at the file's own sample rate (no rate is converted) while\n"
+   "automation reaches the plug-in from another thread, the file read ahead and OUT.wav written\n"
+   "as it goes on threads of their own. OUT.wav (32-bit float WAV, RF64 with its ds64 chunk\n"
+   "first when too large for WAV's sizes; \"-\" for standard output; a name ending in another\n"
+   "audio format's extension, such as .mp3, .flac, .ogg, .aiff or .m4a, is refused) holds the\n"
+   "main outputs, then any auxiliary outputs. Where the input's length is\n"
    "known before the render, every size in the header is exact from the first byte, to a pipe\n"
    "too: for every input but compressed samples (GSM, ADPCM and the like) in a container, a\n"
    "FLAC stream whose count is 0, and the formats not checked against their headers. For\n"
@@ -108,7 +111,7 @@ const CommandSpec kCommands[] = {
    "their deadline. The report adds the render's and the plug-in's touch, set and release\n"
    "requests with their times.",
    "aaxhost editor Vellicor.aaxplugin --screen-scale 2 --drag 100,200:100,150 --png editor.png\n"
-   "  aaxhost editor Vellicor.aaxplugin mix.wav out.wav --set Drive=90 --at 1.5 --drag 100,200:100,150\n"
+   "  aaxhost editor Vellicor.aaxplugin mix.wav out.wav --set Drive=90 --at 1.5 --drag 100,200:100,150 \\\n"
    "      --png-at 1:loud.png --png end.png"},
   {"cycles", "[N]", 0, 1, "load, register, instantiate, release and unload N times (default 3)",
    "Each cycle uses a fresh host and checks that the bundle leaves no object alive, gives back\n"
@@ -127,7 +130,9 @@ struct OptionSpec
 const OptionSpec kOptions[] = {
   {"--config", "N", "params render state editor cycles",
    "component (channel configuration) index; render: by the file's channels, else 0"},
-  {"--rate", "HZ", "params render state editor", "sample rate (render: default the file's; else 48000)"},
+  {"--rate", "HZ", "params render state editor",
+   "sample rate, 8000 to 384000 (default 48000); with an input file, the file's own (the default: no rate is "
+   "converted, so another is refused)"},
   {"--block", "N[,N...]", "render editor", "block sizes, used in turn (default 512)"},
   {"--set", "P=TEXT", "params render state editor",
    "parameter P (identifier or name) from display text, parsed by the plug-in"},
@@ -167,6 +172,31 @@ const OptionSpec kOptions[] = {
   {"--realtime", nullptr, "editor", "with audio: play at the file's pace on live threads"},
 };
 
+// The sample rates --rate takes.
+constexpr double kLowestRate = 8000.0, kHighestRate = 384000.0;
+
+// The extensions of the audio formats other than WAV (and its RF64 and BW64 forms), which an
+// output named so would claim to be.
+const char* const kOtherAudioExtensions[] = {"mp3", "mp2", "flac", "ogg", "oga", "opus", "aif", "aiff",
+                                             "aifc", "caf", "au", "snd", "w64", "m4a", "aac", "wma"};
+
+// ".mp3" (as named) where the last part of the path ends in another audio format's extension,
+// any case; else "".
+std::string OtherAudioExtension(const std::string& path)
+{
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos)
+    return std::string();
+  std::string extension = name.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* other : kOtherAudioExtensions)
+    if (extension == other)
+      return name.substr(dot);
+  return std::string();
+}
+
 // Options that need the audio files of `editor`, and those that audio makes meaningless.
 const char* const kAudioEditorOptions[] = {"--block", "--automate", "--automate-norm", "--tempo", "--play",
                                            "--offline", "--at", "--png-at", "--realtime"};
@@ -174,14 +204,16 @@ const char* const kAudioEditorOptions[] = {"--block", "--automate", "--automate-
 const char* const kExitCodes =
   "exit codes:\n"
   "  0  success\n"
-  "  1  usage error: unknown command or option, missing or extra argument, unreadable value\n"
+  "  1  usage error: unknown command or option, missing or extra argument, unreadable value,\n"
+  "     an output named for another audio format than WAV\n"
   "  2  load failure: the bundle cannot be loaded or registered, or no instance can be made\n"
   "  3  failure: a file cannot be read or written (input files must be regular files, and\n"
   "     chunk and state files of at most 64 MiB; an audio file whose header, where the tool\n"
   "     checks it, declares more audio than the file holds is refused as cut short, and one\n"
-  "     found cut short while it is read fails there), the plug-in refuses a value or a\n"
-  "     chunk, a render leaves an output channel unwritten or produces non-finite samples, or\n"
-  "     the editor cannot be made, a call on it fails or it keeps a host reference\n"
+  "     found cut short while it is read fails there), an audio file is not at the --rate\n"
+  "     given, the plug-in refuses a value or a chunk, a render leaves an output channel\n"
+  "     unwritten or produces non-finite samples, or the editor cannot be made, a call on it\n"
+  "     fails or it keeps a host reference\n"
   "  4  chunks differ (state --compare)\n"
   "  5  a Metal device, the editor's or the tool's, reported validation messages (each printed as\n"
   "     \"metal validation: ...\"), in a run that otherwise succeeded\n";
@@ -290,7 +322,8 @@ bool StoreOption(const std::string& name, const std::string& value, Options& opt
   if (name == "--config")
     return (ParseInt(value, options.config) && options.config >= 0) || bad("expected a component index from 0");
   if (name == "--rate")
-    return (ParseDouble(value, options.rate) && options.rate > 0.0) || bad("expected a positive rate in Hz");
+    return (ParseDouble(value, options.rate) && options.rate >= kLowestRate && options.rate <= kHighestRate) ||
+           bad("expected a sample rate from 8000 to 384000 Hz");
   if (name == "--block")
     return ParseBlocks(value, options.blocks) || bad("expected block sizes from 1 to 1048576, separated by commas");
   if (name == "--set" || name == "--set-norm")
@@ -483,6 +516,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
     for (int i = 0; i <= count; ++i)
       names >> name;
     return usage("missing " + name);
+  }
+  // OUT.wav of render and of the editor with audio.
+  if (count == 2 && (options.command == "render" || options.command == "editor"))
+  {
+    const std::string extension = OtherAudioExtension(options.arguments[1]);
+    if (!extension.empty())
+      return usage(options.arguments[1] + " is named for another audio format (" + extension +
+                   "), but the tool writes WAV (RF64 past 4 GiB): name the output .wav");
   }
   if (options.command == "cycles" && count == 1)
   {

@@ -331,7 +331,9 @@ int CommandEditorWithAudio(const Collection& collection, Host& host, const Optio
     };
     std::printf("playing %.3f s with the editor open (%s)\n", render.Seconds(),
                 options.realtime ? "real time, live threads" : "deterministic, on the virtual clock");
+    const auto start = std::chrono::steady_clock::now();
     result = PlayWithEditor(editor, instance, render, script);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!result.ok)
       std::printf("error: %s\n", result.error.c_str());
     if (result.ok && !options.pngFile.empty())
@@ -351,7 +353,7 @@ int CommandEditorWithAudio(const Collection& collection, Host& host, const Optio
     PrintGestures(instance);
     if (!result.ok)
       return kExitFailed;
-    failed = FinishRender(instance, render, options) != kExitOK || failed;
+    failed = FinishRender(instance, render, options, took.count()) != kExitOK || failed;
   }
   const bool balanced = checks.HostReferencesBalanced();
   return failed || !balanced ? kExitFailed : kExitOK;

@@ -73,6 +73,7 @@ int CommandRender(const Collection& collection, Host& host, const Options& optio
   if (options.offline)
     instance.Notify(AAX_eNotificationEvent_EnteringOfflineMode, nullptr, 0);
   Progress progress(render.LengthKnown() ? render.Seconds() : 0.0);
+  const auto start = std::chrono::steady_clock::now();
   while (!render.Done())
   {
     std::string error;
@@ -84,9 +85,10 @@ int CommandRender(const Collection& collection, Host& host, const Options& optio
     }
     progress.Update(render.Time());
   }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   progress.Done();
   if (options.offline)
     instance.Notify(AAX_eNotificationEvent_ExitingOfflineMode, nullptr, 0);
-  return FinishRender(instance, render, options);
+  return FinishRender(instance, render, options, took.count());
 }
 } // namespace aaxhost

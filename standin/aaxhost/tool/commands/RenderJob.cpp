@@ -86,7 +86,13 @@ int PrepareRenderJob(PluginInstance& instance, const Options& options, RenderJob
   if (needsLength && job.input.frames < 0 && (job.input.frames = CountFrames(inPath, error)) < 0)
     return std::printf("error: %s\n", error.c_str()), kExitFailed;
   const int channels = job.input.reader->Channels();
-  job.rate = options.rate > 0 ? options.rate : job.input.reader->SampleRate();
+  // The tool converts no rates: a rate other than the file's would play it at another speed.
+  job.rate = job.input.reader->SampleRate();
+  if (options.rate > 0 && options.rate != job.rate)
+    return std::printf("error: %s is at %.0f Hz, not %g Hz: the tool converts no sample rates (leave out --rate, or "
+                       "give the file's)\n",
+                       inPath.c_str(), job.rate, options.rate),
+           kExitFailed;
   const int config = ChooseRenderComponent(instance, options, inPath, channels);
   if (config < 0)
     return kExitFailed;
@@ -132,13 +138,13 @@ int OpenRenderOutput(const PluginInstance& instance, const RenderJob& job, const
   return kExitOK;
 }
 
-int FinishRender(PluginInstance& instance, FileRender& render, const Options& options)
+int FinishRender(PluginInstance& instance, FileRender& render, const Options& options, double wallSeconds)
 {
   const size_t frames = render.OutputFrames();
   const double seconds = static_cast<double>(frames) / render.Rate();
   std::printf("rendered: %zu frames (%.3f s) in %zu blocks\n", frames, seconds, render.Blocks());
-  if (render.BusySeconds() > 0.0)
-    std::printf("real-time factor: %.1fx\n", seconds / render.BusySeconds());
+  if (wallSeconds > 0.0)
+    std::printf("real-time factor: %.1fx (%.3f s of audio in %.3f s)\n", seconds / wallSeconds, seconds, wallSeconds);
   size_t nonFinite = 0;
   for (size_t c = 0; c < render.Levels().size(); ++c)
   {

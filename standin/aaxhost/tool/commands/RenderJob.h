@@ -40,7 +40,8 @@ int PrepareRenderJob(PluginInstance& instance, const Options& options, RenderJob
 int OpenRenderOutput(const PluginInstance& instance, const RenderJob& job, const Options& options,
                      AudioWriter& output);
 
-// What a finished render prints: length, speed, levels, the values it ended with; then the
-// output file is finished (see FileRender::Finish): "wrote OUT", or the reason it was not.
-int FinishRender(PluginInstance& instance, FileRender& render, const Options& options);
+// What a finished render prints: length, speed (the audio's length over `wallSeconds`, the
+// time the render took on the clock), levels, the values it ended with; then the output file is
+// finished (see FileRender::Finish): "wrote OUT", or the reason it was not.
+int FinishRender(PluginInstance& instance, FileRender& render, const Options& options, double wallSeconds);
 } // namespace aaxhost

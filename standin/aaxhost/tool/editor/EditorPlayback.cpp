@@ -229,8 +229,8 @@ private:
     {
       const double time = mRender.Time();
       EventsUntil(time);
-      if (mScript.boundary && !mScript.boundary(time))
-        break;
+      if (mScript.boundary)
+        mScript.boundary(time);
       std::string error;
       if (!mRender.RenderNext(error))
         Fail(error);
@@ -244,7 +244,7 @@ private:
   void DriveAudio()
   {
     double deadline = 0.0; // on the main thread's clock
-    while (!mRender.Done() && !mStopped.load())
+    while (!mRender.Done())
     {
       const double time = mRender.Time();
       mPlaying = time;
@@ -282,8 +282,8 @@ private:
     {
       const double turn = Now() + 0.005;
       EventsUntil(mNext < mEvents.size() ? std::min(turn, mEvents[mNext].time) : turn);
-      if (mScript.boundary && !mScript.boundary(mPlaying.load()))
-        mStopped = true;
+      if (mScript.boundary)
+        mScript.boundary(mPlaying.load());
     }
     audio.join();
     if (automation.joinable())
@@ -306,7 +306,7 @@ private:
   int mOpening = 1;  // the editor's current opening, counted from 1
   PlaybackResult mResult;
   // Shared with the audio and automation threads of a real-time playback.
-  std::atomic<bool> mDone{false}, mStopped{false};
+  std::atomic<bool> mDone{false};
   std::atomic<double> mPlaying{0.0};
   std::atomic<size_t> mMissed{0};
   std::string mRenderError; // written by the audio thread, read after it has ended

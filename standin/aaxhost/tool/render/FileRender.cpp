@@ -128,9 +128,7 @@ bool FileRender::RenderNext(std::string& error)
     transport.tickPosition = static_cast<int64_t>(
       std::llround(static_cast<double>(mPosition) / mSettings.rate * mSettings.tempo / 60.0 * 960000.0));
   }
-  const auto start = std::chrono::steady_clock::now();
   const bool written = mInstance.Render(mInPtrs.get(), mOutPtrs.get(), static_cast<int32_t>(n));
-  mBusy += std::chrono::steady_clock::now() - start;
   if (!written)
   {
     error.clear();
@@ -164,8 +162,12 @@ bool FileRender::RenderNext(std::string& error)
 
 bool FileRender::Finish(std::string& error)
 {
+  if (!Done())
+    return error = mInputName + ": the render stopped after " + std::to_string(mPosition) +
+                   (mKnown ? " of its " + std::to_string(mFrames) + " frames" : " frames, before the end"),
+           false;
   // Rendered to its end: the input holds nothing more, and no fault shows at its end.
-  if (mKnown && mPosition >= mFrames)
+  if (mKnown)
   {
     const int64_t more = mInput->Read(mFilePtrs.data(), 1, error);
     if (more < 0)
@@ -174,9 +176,6 @@ bool FileRender::Finish(std::string& error)
       return error = mInputName + " holds more than the " + std::to_string(mFrames) + " frames expected", false;
   }
   if (!mOutputThread->Finish(error))
-    return false;
-  // A render stopped early leaves silence to the end of a file of known length.
-  if (mKnown && mWriter.Frames() < mFrames && !mWriter.Write(mOutPtrs.get(), 0, mFrames, error))
     return false;
   return mWriter.Finish(error);
 }

@@ -9,7 +9,6 @@
 #include "standin/aaxhost/tool/output/AudioWriter.h"
 #include "standin/aaxhost/tool/render/AudioQueues.h"
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -84,14 +83,12 @@ public:
   // too when the input shows a fault (the reader's reason, naming the file) or the output
   // cannot be written.
   bool RenderNext(std::string& error);
-  // Once Done (or stopped): the input checked to its end where it was rendered whole, the
-  // output written to its end and put in place. False with the reason.
+  // Once Done: the input checked to its end, the output written to its end and put in place.
+  // False with the reason; a render not Done is no output.
   bool Finish(std::string& error);
 
   const std::vector<ChannelLevels>& Levels() const { return mLevels; }
   size_t Blocks() const { return mBlocks; }
-  // Time spent in render calls.
-  double BusySeconds() const { return std::chrono::duration<double>(mBusy).count(); }
   std::vector<ResolvedAutomation>& Automations() { return mAutomations; }
 
 private:
@@ -112,7 +109,6 @@ private:
   size_t mPosition = 0;
   size_t mBlockIndex = 0;
   size_t mBlocks = 0;
-  std::chrono::steady_clock::duration mBusy{};
   std::vector<ChannelLevels> mLevels;
   std::vector<std::vector<float>> mFileBlock, mInBlock, mOutBlock;
   std::vector<float*> mFilePtrs;
