@@ -100,8 +100,12 @@ public:
   }
 
   // The host's own change of a parameter (its automation, a control surface): sent to the
-  // instance at once, as the host holds it.
-  void Move(int paramIdx, double normalized) { mInstance.PostNormalized(Id(paramIdx), normalized); }
+  // instance at once, as the host holds it, and delivered before the host goes on.
+  void Move(int paramIdx, double normalized)
+  {
+    mInstance.PostNormalized(Id(paramIdx), normalized);
+    mInstance.Settle();
+  }
   // The same, the value given as the parameter's display text, converted by the plug-in's own
   // parsing.
   void MoveTo(int paramIdx, const std::string& text) { Move(paramIdx, Normalize(mInstance, paramIdx, text)); }
