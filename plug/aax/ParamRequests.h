@@ -80,7 +80,9 @@
 // The cases the rule decides, each with the host model above:
 // - Two moves of a linked gain's partner answered late: Input goes to +3 dB, Output is asked for
 //   -3 dB, refused for lateness (Output back at 0, the link re-based on +3/0); Input goes to +5,
-//   Output is asked for -2. The late -3 undoes the refusal's +3: Output is asked for -5.
+//   Output is asked for -2. The late -3 undoes the refusal's move from -3 to 0: Output is asked
+//   for -5. Had the user's drag set Input meanwhile, the link's move of Output would carry the
+//   refusal of Input's request, and the undo would go to Output all the same.
 // - A memory kept by a reaction (an A/B row, a tilt area): a click whose requests were refused
 //   for lateness, then a click back to the host's values. The second click's values are requests,
 //   although the host holds them, so the first click's late answers are set aside behind them
@@ -99,9 +101,9 @@
 // The one case the rule cannot tell apart: a host refuses a request in silence, and later plays
 // as its own change a value within kLateAnswerDistance of it while it is still remembered. It is
 // taken for the late answer: the parameter takes the host's value and host and instance agree.
-// Within kAnswerDistance, the refusal is undone as for an answer: for a linked gain, the other
-// gain does not move, and the link's memory goes back to before the refusal, which may ask the
-// host once for the value that follows from it; a host that refuses that keeps its own value.
+// Within kAnswerDistance, the refusal is undone as for an answer: for a linked gain, the link's
+// memory goes back to before the refusal, which may ask the host once for the value that follows
+// from it; a host that refuses that keeps its own value.
 // Further off, the plug-in reacts as to a refusal (the link re-bases on the pair the instance
 // holds rather than moving the other gain), for that one value only.
 //
