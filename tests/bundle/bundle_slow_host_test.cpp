@@ -342,6 +342,7 @@ TEST_F(SlowHostTest, ALinkedDragAnsweredLateEndsOnTheUsersLastPair)
     double dy;     // how far, upwards
     int moves;     // mouse moves in the drag
     bool held;     // an idle round between moves
+    int onlyLate = -1; // the one parameter answered late (-1: both gains), the other at once
   };
   const Case cases[] = {
     {"a drag of Input answered 5 rounds late", 5, 54, 14, 4, false},
@@ -349,6 +350,10 @@ TEST_F(SlowHostTest, ALinkedDragAnsweredLateEndsOnTheUsersLastPair)
     {"a drag of Input answered 3 rounds late", 3, 54, 11, 4, false},
     {"a held drag of 12 moves answered 2 rounds late", 2, 54, 36, 12, true},
     {"a held drag of 12 moves answered 5 rounds late", 5, 54, 36, 12, true},
+    // The refusals of the dragged gain's requests are undone by the link's moves of the other.
+    {"a held drag of Input, only Input answered 5 rounds late", 5, 54, 36, 12, true, kInputGain},
+    {"a held drag of Input, only Output answered 5 rounds late", 5, 54, 36, 12, true, kOutputGain},
+    {"a held drag of Output, only Output answered 4 rounds late", 4, 231, 30, 12, true, kOutputGain},
   };
   for (const Case& c : cases)
   {
@@ -356,7 +361,9 @@ TEST_F(SlowHostTest, ALinkedDragAnsweredLateEndsOnTheUsersLastPair)
     StartLinkedAt("0", "0");
     standin::RunLoop::Main().RunForMs(40);
     SlowHost::Options options;
-    options.late = c.late;
+    options.late = c.onlyLate < 0 ? c.late : 0;
+    if (c.onlyLate >= 0)
+      options.lateOf[c.onlyLate] = c.late;
     options.passAfterAnswer = true;
     SlowHost host(*mInstance, options);
     host.CheckEachAnswer(true);
@@ -369,14 +376,15 @@ TEST_F(SlowHostTest, ALinkedDragAnsweredLateEndsOnTheUsersLastPair)
                        input::InWindow(view, NSMakePoint(c.x, y0 - c.dy * i / c.moves)));
       if (c.held)
       {
-        const double moved = Gain(kInputGain);
+        const int dragged = c.x < 100 ? kInputGain : kOutputGain;
+        const double moved = Gain(dragged);
         host.Round();
         standin::RunLoop::Main().RunForMs(20);
         // Once the host's first late answers are in, the control follows the hand: the rule
         // waits for the answers of the next requests rather than take the host's old value.
-        if (i > c.late + 2)
+        if (i > c.late + 2 && (c.onlyLate < 0 || c.onlyLate == dragged))
         {
-          EXPECT_EQ(Gain(kInputGain), moved) << "jumped back after move " << i;
+          EXPECT_EQ(Gain(dragged), moved) << "jumped back after move " << i;
         }
       }
     }
