@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -64,11 +65,18 @@ std::string Flac(uint64_t frames, int channels)
   return bytes;
 }
 
+// An encoder's delay and padding, as its tag in an Info frame states them.
+struct EncoderTrim
+{
+  uint32_t delay;
+  uint32_t padding;
+};
+
 // `count` silent MPEG-1 layer III frames (mono, 128 kbit/s at 44.1 kHz) as a constant bit rate
 // gives them, every frame after the first padded by a byte; the first is an Xing frame declaring
-// `xingFrames` frames when there are any. Without one the audio library estimates the count from
-// the first frame's size: a little high.
-std::string Mp3(int count, std::optional<uint32_t> xingFrames)
+// `xingFrames` frames when there are any, with an encoder's tag stating `trim` when given.
+// Without one the audio library estimates the count from the first frame's size: a little high.
+std::string Mp3(int count, std::optional<uint32_t> xingFrames, std::optional<EncoderTrim> trim = std::nullopt)
 {
   std::string bytes;
   for (int i = 0; i < count; ++i)
@@ -80,6 +88,12 @@ std::string Mp3(int count, std::optional<uint32_t> xingFrames)
       frame += "Xing";
       Put(frame, 1, 4, true); // the frame count is present
       Put(frame, *xingFrames, 4, true);
+      if (trim)
+      {
+        // The encoder's name, 12 bytes of what it set, then 12 bits each of delay and padding.
+        frame += "LAME3.100" + std::string(12, '\0');
+        Put(frame, uint64_t(trim->delay) << 12 | trim->padding, 3, true);
+      }
     }
     frame.resize(i == 0 ? 417 : 418, '\0');
     bytes += frame;
@@ -366,6 +380,55 @@ std::string Sound(int format, Writing how = Writing::kFile, int frames = 24000, 
     reader.join();
   close(fds[0]);
   return bytes;
+}
+
+// An MP3 file of `frames` frames of a tone at `rate` in `channels` channels, written by the audio
+// library (LAME) at a constant or variable bit rate, with the Info or Xing frame LAME writes: its
+// count of frames, and the encoder's delay and padding. A constant rate is set high enough that a
+// mono frame holds that frame (at its default of 8 kbit/s at low rates it would not).
+std::string Mp3Sound(int rate, int channels, bool variable, int frames)
+{
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  testsupport::TempDir dir;
+  const std::string path = dir.File("sound.mp3");
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+  if (!file)
+    return std::string();
+  int mode = variable ? SF_BITRATE_MODE_VARIABLE : SF_BITRATE_MODE_CONSTANT;
+  double level = 0.5;
+  sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode); // its tag says whether it was set
+  EXPECT_EQ(sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level), SF_TRUE);
+  const size_t width = static_cast<size_t>(channels);
+  std::vector<float> tone(width * static_cast<size_t>(frames));
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = 0.5f * std::sin(0.05f * static_cast<float>(i / width) + static_cast<float>(i % width));
+  EXPECT_EQ(sf_writef_float(file, tone.data(), frames), frames);
+  EXPECT_EQ(sf_close(file), 0);
+  return testsupport::ReadFileText(path);
+}
+
+// The MPEG version of the first frame of `mp3` (3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5), and the tag
+// ("Info" at a constant bit rate, "Xing" at a variable one) where layer III puts one after the
+// side information.
+struct Mp3Start
+{
+  int version = -1;
+  std::string tag;
+};
+Mp3Start Mp3StartOf(const std::string& mp3)
+{
+  Mp3Start start;
+  if (mp3.size() < 64 || static_cast<unsigned char>(mp3[0]) != 0xff)
+    return start;
+  start.version = mp3[1] >> 3 & 3;
+  const bool mono = (static_cast<unsigned char>(mp3[3]) >> 6) == 3;
+  const size_t sideInfo = start.version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  start.tag = mp3.substr(4 + sideInfo, 4);
+  return start;
 }
 
 // Where the chunk (or header field) named `id` starts in a file's header.
@@ -904,6 +967,11 @@ TEST(HostToolInputTest, HostileAudioInputsAreRefusedQuicklyWithinBoundedMemory)
     // Bytes between two parts that are no whole tag are damage.
     {"joined-cut-tag.mp3", bytes(lame + Id3v1().substr(0, 100) + lame), 3,
      " is damaged at byte " + std::to_string(lame.size()) + ": no MPEG frame starts where the one before ends"},
+    // MPEG-2 and MPEG-2.5 files with their Info or Xing frame give the frames encoded, rendered and
+    // in the editor.
+    {"mpeg2.mp3", bytes(Mp3Sound(22050, 1, true, 22050)), 0, "rendered: 22050 frames"},
+    {"mpeg25.mp3", bytes(Mp3Sound(8000, 2, false, 8000)), 0, "rendered: 8000 frames"},
+    {"mpeg25.mp3", bytes(Mp3Sound(11025, 2, true, 11025)), 0, "rendered: 11025 frames", true},
     // ffmpeg's join of two tagged MP3 files of 12,000 frames: its first Info frame counts the
     // frames of both, so it is no count of the first part once the second begins; each part is
     // trimmed by its own Info frame (the first one's padding, which the join rewrites to 0, leaves
@@ -1035,6 +1103,7 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     int64_t stated;
     int64_t frames; // read before the end, or by the Reads before the one that fails
     std::string fault;
+    int rate = 48000;
   };
   std::string sox = Sound(SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   SoxWave(0x7ffff000u)(sox);
@@ -1064,16 +1133,22 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     {"whole.mp3", lame, 24000, 24000, ""},
     {"piped.mp3", piped, 25344, 25344, ""},
     {"joined.mp3", lame + lame, 48000, 48000, ""},
-    // An Xing frame whose count libmpg123 does not take (its other fields disagree with the file):
-    // decoded as audio, so the count is not the file's.
+    // Frames that read "Xing" or "Info" where a byte of their side information is not zero, which
+    // libmpg123 takes for audio: decoded as such, so their counts (and the encoder's delay and
+    // padding the second one states, which would leave none) are not the file's.
     {"xing-disagrees.mp3",
      testsupport::ReadFileText(testsupport::SourcePath("tests/fuzz/corpus/audio_file_fuzz/xing-disagrees.mp3")), 5760,
      5760, ""},
-    // An Info frame that counts every frame after it, its encoder's delay and padding leaving none,
-    // before frames that libmpg123 decodes to audio all the same.
     {"info-count-short.mp3",
-     testsupport::ReadFileText(testsupport::SourcePath("tests/fuzz/corpus/audio_file_fuzz/info-count-short.mp3")), 0,
-     0, " decodes more than the 0 frames its header states: the header does not describe the file"},
+     testsupport::ReadFileText(testsupport::SourcePath("tests/fuzz/corpus/audio_file_fuzz/info-count-short.mp3")),
+     2304, 2304, ""},
+    // An Xing frame's count of 4 frames of 1152 samples (4608), trimmed as the decoder trims it:
+    // its encoder's delay and the decoder's own of 529 off the start, the encoder's padding less
+    // the decoder's delay off the end, but no more than the frames hold (a padding below 529), and
+    // nothing when the two leave nothing.
+    {"trimmed.mp3", Mp3(5, 4, EncoderTrim{576, 1000}), 3032, 3032, "", 44100},
+    {"short-padding.mp3", Mp3(5, 4, EncoderTrim{576, 100}), 3503, 3503, "", 44100},
+    {"trimmed-away.mp3", Mp3(5, 4, EncoderTrim{2000, 3000}), 0, 0, "", 44100},
     {"comm.aiff", Aiff(4800, 4800, 266944), 266944, 2000, " declares 266944 frames but decodes only 2400"},
     {"cut.mp3", lame.substr(0, lame.size() / 2), 24000, 8000, " declares 24000 frames but decodes only"},
   };
@@ -1084,7 +1159,7 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     std::string error;
     const std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
     ASSERT_NE(reader, nullptr) << c.name << ": " << error;
-    EXPECT_EQ(reader->SampleRate(), 48000) << c.name;
+    EXPECT_EQ(reader->SampleRate(), c.rate) << c.name;
     EXPECT_EQ(reader->StatedFrames(), c.stated) << c.name;
     const ReadToEnd read = ReadAll(*reader, 1000);
     EXPECT_EQ(read.frames, c.frames) << c.name;
@@ -1101,6 +1176,51 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
       EXPECT_EQ(again, read.error) << c.name;
     }
   }
+}
+
+// MP3 files of every MPEG version the encoder writes (MPEG-2.5 at 8, 11.025 and 12 kHz, MPEG-2 at
+// 16, 22.05 and 24 kHz, MPEG-1 at 32, 44.1 and 48 kHz), mono and stereo, at a constant and a
+// variable bit rate, each with the Info or Xing frame that counts its frames (of 576 samples
+// below 32 kHz, 1152 at and above) and states the encoder's delay and padding: the reader states
+// and gives the frames encoded, as a decoder that takes the delay and padding off gives them
+// (ffmpeg's among them). The same cut in half is cut short, saying how many frames it declares.
+TEST(HostToolInputTest, MpegFilesOfEveryVersionWithAnInfoFrameGiveTheFramesEncoded)
+{
+  testsupport::TempDir dir;
+  for (const int rate : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000})
+    for (const int channels : {1, 2})
+      for (const bool variable : {false, true})
+      {
+        // Not a whole number of frames of either size.
+        const int frames = rate / 2 + 123;
+        const std::string mp3 = Mp3Sound(rate, channels, variable, frames);
+        const std::string what = std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels, " +
+                                 (variable ? "VBR" : "CBR");
+        const Mp3Start start = Mp3StartOf(mp3);
+        EXPECT_EQ(start.version, rate >= 32000 ? 3 : rate >= 16000 ? 2 : 0) << what;
+        ASSERT_EQ(start.tag, variable ? "Xing" : "Info") << what;
+        const std::string path = dir.File("sound.mp3");
+        WriteFile(path, mp3);
+        std::string error;
+        std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
+        ASSERT_NE(reader, nullptr) << what << ": " << error;
+        EXPECT_EQ(reader->SampleRate(), rate) << what;
+        EXPECT_EQ(reader->Channels(), channels) << what;
+        EXPECT_EQ(reader->StatedFrames(), frames) << what;
+        const ReadToEnd read = ReadAll(*reader, 1000);
+        EXPECT_EQ(read.frames, frames) << what;
+        EXPECT_EQ(read.last, 0) << what << ": " << read.error;
+
+        WriteFile(path, mp3.substr(0, mp3.size() / 2));
+        reader = aaxhost::OpenAudioReader(path, error);
+        ASSERT_NE(reader, nullptr) << what << ": " << error;
+        EXPECT_EQ(reader->StatedFrames(), frames) << what;
+        const ReadToEnd cut = ReadAll(*reader, 1000);
+        EXPECT_EQ(cut.last, -1) << what;
+        EXPECT_NE(cut.error.find(path + " declares " + std::to_string(frames) + " frames but decodes only "),
+                  std::string::npos)
+          << what << ": " << cut.error;
+      }
 }
 
 // Files of every kind whose length a reader knows at its opening: a header's exact count, a

@@ -14,8 +14,9 @@
 //   AU, Wave64 or CAF file, compared with the bytes the file holds from the data's start to its
 //   end; the frame count of a FLAC stream's STREAMINFO block when it is not 0, and of an AIFF
 //   file's COMM chunk; and for MPEG audio the count of frames each part's Xing or Info frame
-//   states where it counts the part's frames or more, less the encoder's delay and padding as
-//   the decoder takes them off (0 when they leave nothing).
+//   states where it counts the part's frames or more, its samples (those of the part's first
+//   frame, by its layer and MPEG version) less the encoder's delay and padding its tag states
+//   as the decoder takes them off (0 when they leave nothing).
 // - The frames every file holds are known when it is opened (StatedFrames), and the reader gives
 //   exactly that many or fails: a count declared; for plain samples, those of the data the reader
 //   takes (a placeholder's to the end of the file); for MPEG audio, each part's as its own Info
