@@ -6,6 +6,7 @@
 // is a watched child process: its exit, whether it could end at all, and its peak memory.
 
 #include "standin/aaxhost/tool/input/AudioReader.h"
+#include "standin/aaxhost/tool/input/LibraryInput.h"
 #include "tests/host/ToolRunner.h"
 #include "tests/support/ChildWatch.h"
 #include "tests/support/TempDir.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1315,6 +1317,143 @@ TEST(HostToolInputTest, AnInputCutWhileItRendersFailsTheRenderAndKeepsTheOldOutp
       << input.name << "\n" << run.output;
     EXPECT_TRUE(testsupport::ReadFileText(output) == "the old output") << input.name;
   }
+}
+
+// The audio library's view of a file: runs of its bytes one after another, with the size fields it
+// is to see holding other values, as each Read gives them, however the reads fall (one byte at a
+// time up to all at once, across runs, a field split between two reads or starting just after
+// one), each Read writing only the bytes it was asked for: a guard byte after them stays.
+TEST(HostToolInputTest, TheLibrarySeesPatchedFieldsInTheBytesItReadsAndNoMore)
+{
+  testsupport::TempDir dir;
+  const std::string path = dir.File("bytes");
+  std::string file;
+  for (int i = 0; i < 64; ++i)
+    file += static_cast<char>(i);
+  WriteFile(path, file);
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  aaxhost::input::InputStream in;
+  in.fd = fd;
+  in.length = static_cast<sf_count_t>(file.size());
+  // Bytes [0, 16) and [32, 64): a little-endian field at byte 12 (the last 4 of the first run)
+  // and a big-endian one at byte 32 (the first 4 of the second).
+  const std::vector<aaxhost::input::Segment> segments{{0, 16}, {32, 32}};
+  const std::vector<aaxhost::input::Patch> patches{{{12, 4, false}, 0xa1a2a3a4u}, {{32, 4, true}, 0xb1b2b3b4u}};
+  const std::string seen = file.substr(0, 12) + "\xa4\xa3\xa2\xa1" + "\xb1\xb2\xb3\xb4" + file.substr(36);
+  for (sf_count_t count = 1; count <= 48; ++count)
+  {
+    aaxhost::input::LibraryStream stream{&in, segments, patches};
+    std::string got;
+    for (;;)
+    {
+      std::vector<unsigned char> into(static_cast<size_t>(count) + 1, 0x5a);
+      const sf_count_t n = aaxhost::input::LibraryStream::Read(into.data(), count, &stream);
+      ASSERT_EQ(into.back(), 0x5a) << "a read of " << count << " bytes from byte " << got.size();
+      if (n <= 0)
+        break;
+      got.append(reinterpret_cast<const char*>(into.data()), static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got, seen) << "reads of " << count << " bytes";
+  }
+  close(fd);
+}
+
+// A file whose header is `header` before `frames` frames of float stereo audio (`bigEndian` or
+// not), written sparse so that it costs no disk: the first `kToneFrames` frames a tone, the rest
+// silence.
+constexpr int64_t kToneFrames = 4096;
+float PipeTone(int64_t frame, int channel)
+{
+  return 0.25f * std::sin(0.01f * static_cast<float>(frame) * static_cast<float>(channel + 1));
+}
+void WriteSparseFloatStereo(const std::string& path, std::string header, uint64_t frames, bool bigEndian)
+{
+  for (int64_t i = 0; i < kToneFrames; ++i)
+    for (int c = 0; c < 2; ++c)
+    {
+      const float sample = PipeTone(i, c);
+      uint32_t bits = 0;
+      std::memcpy(&bits, &sample, 4);
+      Put(header, bits, 4, bigEndian);
+    }
+  WriteFile(path, header);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(header.size() - 8 * kToneFrames + 8 * frames)), 0);
+}
+
+// A WAVE header (RIFF size, fmt chunk of `fmt`, data chunk) with the sizes `riff` and `data`.
+std::string WaveHeader(uint32_t riff, const std::string& fmt, uint32_t data)
+{
+  std::string bytes = "RIFF";
+  Put(bytes, riff, 4, false);
+  bytes += "WAVE" + fmt + "data";
+  Put(bytes, data, 4, false);
+  return bytes;
+}
+
+// Pipe-written files holding more than 4 GiB of audio, whose 32-bit sizes cannot state it (made
+// sparse): sox's WAVE sizes over 537,600,000 frames of float stereo, ffmpeg's all-ones WAVE sizes
+// and AU's own "unknown" (big-endian samples) over 550,000,000. Every frame to the end of the
+// file is stated, where the audio library shown the header alone would count 536,870,911, and
+// the first ones decode as written (bench/pipe_inputs_past_4gib.py renders them whole). Compressed
+// audio under such a size, which the library would count only as far as the field, is refused.
+TEST(HostToolInputTest, APipeFileOfMoreThan4GiBStatesEveryFrameItHolds)
+{
+  testsupport::TempDir dir;
+  std::string floatFmt = "fmt ";
+  for (const auto& [value, count] : {std::pair<uint32_t, int>{16, 4}, {3, 2}, {2, 2}, {48000, 4}, {384000, 4},
+                                    {8, 2}, {32, 2}})
+    Put(floatFmt, value, count, false);
+  std::string au = ".snd";
+  for (const uint32_t field : {24u, 0xffffffffu, 6u, 48000u, 2u}) // offset, size, 32-bit float, rate, stereo
+    Put(au, field, 4, true);
+  struct Case
+  {
+    const char* name;
+    std::string header;
+    uint64_t frames;
+    bool bigEndian;
+  };
+  const Case cases[] = {
+    {"sox.wav", WaveHeader(0x7ffff024u, floatFmt, 0x7ffff000u), 537600000, false},
+    {"ffmpeg.wav", WaveHeader(0xffffffffu, floatFmt, 0xffffffffu), 550000000, false},
+    {"unknown.au", au, 550000000, true},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string path = dir.File(c.name);
+    WriteSparseFloatStereo(path, c.header, c.frames, c.bigEndian);
+    std::string error;
+    const std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
+    ASSERT_NE(reader, nullptr) << c.name << ": " << error;
+    EXPECT_EQ(reader->StatedFrames(), static_cast<int64_t>(c.frames)) << c.name;
+    EXPECT_EQ(reader->Channels(), 2) << c.name;
+    std::vector<float> left(kToneFrames + 10), right(kToneFrames + 10);
+    float* into[] = {left.data(), right.data()};
+    ASSERT_EQ(reader->Read(into, kToneFrames + 10, error), kToneFrames + 10) << c.name << ": " << error;
+    for (int64_t i = 0; i < kToneFrames + 10; ++i)
+    {
+      ASSERT_EQ(left[static_cast<size_t>(i)], i < kToneFrames ? PipeTone(i, 0) : 0.0f) << c.name << ", frame " << i;
+      ASSERT_EQ(right[static_cast<size_t>(i)], i < kToneFrames ? PipeTone(i, 1) : 0.0f) << c.name << ", frame " << i;
+    }
+    unlink(path.c_str());
+  }
+
+  // GSM 6.10, mono, in blocks of 65 bytes (320 samples each).
+  std::string gsmFmt = "fmt ";
+  for (const auto& [value, count] : {std::pair<uint32_t, int>{20, 4}, {0x31, 2}, {1, 2}, {8000, 4}, {1625, 4},
+                                    {65, 2}, {0, 2}, {2, 2}, {320, 2}})
+    Put(gsmFmt, value, count, false);
+  const std::string path = dir.File("gsm.wav");
+  const std::string header = WaveHeader(0xffffffffu, gsmFmt, 0xffffffffu);
+  const uint64_t bytes = uint64_t(4300) << 20;
+  WriteFile(path, header);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(header.size() + bytes)), 0);
+  std::string error;
+  EXPECT_EQ(aaxhost::OpenAudioReader(path, error), nullptr);
+  EXPECT_EQ(error, path + " holds " + std::to_string(bytes) +
+                     " bytes of compressed audio data under a size its writer left unfilled, more than its header "
+                     "can state: the audio library would read no more than the header states");
 }
 
 // A 24-bit stereo WAV file of ten minutes (173 MB, written sparse) read block by block keeps the
