@@ -72,6 +72,7 @@ struct EncoderTrim
 {
   uint32_t delay;
   uint32_t padding;
+  bool named = true; // a tag whose first byte is 0 names no encoder, and states nothing
 };
 
 // `count` silent MPEG-1 layer III frames (mono, 128 kbit/s at 44.1 kHz) as a constant bit rate
@@ -93,7 +94,7 @@ std::string Mp3(int count, std::optional<uint32_t> xingFrames, std::optional<Enc
       if (trim)
       {
         // The encoder's name, 12 bytes of what it set, then 12 bits each of delay and padding.
-        frame += "LAME3.100" + std::string(12, '\0');
+        frame += (trim->named ? "LAME3.100" : std::string(9, '\0')) + std::string(12, '\0');
         Put(frame, uint64_t(trim->delay) << 12 | trim->padding, 3, true);
       }
     }
@@ -1148,9 +1149,14 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     // its encoder's delay and the decoder's own of 529 off the start, the encoder's padding less
     // the decoder's delay off the end, but no more than the frames hold (a padding below 529), and
     // nothing when the two leave nothing.
-    {"trimmed.mp3", Mp3(5, 4, EncoderTrim{576, 1000}), 3032, 3032, "", 44100},
+    {"trimmed.mp3", Mp3(5, 4, EncoderTrim{577, 1000}), 3031, 3031, "", 44100},
     {"short-padding.mp3", Mp3(5, 4, EncoderTrim{576, 100}), 3503, 3503, "", 44100},
     {"trimmed-away.mp3", Mp3(5, 4, EncoderTrim{2000, 3000}), 0, 0, "", 44100},
+    {"unnamed-trim.mp3", Mp3(5, 4, EncoderTrim{576, 1000, false}), 4079, 4079, "", 44100},
+    // The first two bytes of the side information (a CRC's place in the decoder's view) may be
+    // anything in an Xing frame; a byte after them that is not zero makes the frame audio.
+    {"xing-crc-bytes.mp3", std::string(Mp3(5, 4)).replace(4, 2, "\x12\x34"), 4079, 4079, "", 44100},
+    {"xing-side-info.mp3", std::string(Mp3(5, 4)).replace(6, 1, "\x01"), 5760, 5760, "", 44100},
     {"comm.aiff", Aiff(4800, 4800, 266944), 266944, 2000, " declares 266944 frames but decodes only 2400"},
     {"cut.mp3", lame.substr(0, lame.size() / 2), 24000, 8000, " declares 24000 frames but decodes only"},
   };

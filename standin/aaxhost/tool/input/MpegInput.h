@@ -26,7 +26,6 @@ uint64_t AfterTags(const InputStream& in, uint64_t offset, uint64_t end);
 // Whether the bytes at `offset` begin an MPEG frame: its 11 bits of sync.
 bool BeginsMpegFrame(const InputStream& in, uint64_t offset);
 
-
 // One MPEG frame of a stream: where it starts, its length, its sample rate and channels, and the
 // samples of each channel it holds.
 struct MpegFrame
@@ -76,7 +75,6 @@ struct MpegSource
   static mpg123_ssize_t Read(void* user, void* into, size_t count);
   static off_t Seek(void* user, off_t offset, int whence);
 };
-
 
 // The frames of the MPEG stream in the bytes [start, end) of a file one by one, as libmpg123
 // parses them (an Xing or Info frame among them), past up to `junk` bytes before the first that
