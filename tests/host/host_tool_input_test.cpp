@@ -6,6 +6,7 @@
 // is a watched child process: its exit, whether it could end at all, and its peak memory.
 
 #include "standin/aaxhost/tool/input/AudioReader.h"
+#include "standin/aaxhost/tool/input/LibraryInput.h"
 #include "tests/host/ToolRunner.h"
 #include "tests/support/ChildWatch.h"
 #include "tests/support/TempDir.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -64,11 +67,19 @@ std::string Flac(uint64_t frames, int channels)
   return bytes;
 }
 
+// An encoder's delay and padding, as its tag in an Info frame states them.
+struct EncoderTrim
+{
+  uint32_t delay;
+  uint32_t padding;
+  bool named = true; // a tag whose first byte is 0 names no encoder, and states nothing
+};
+
 // `count` silent MPEG-1 layer III frames (mono, 128 kbit/s at 44.1 kHz) as a constant bit rate
 // gives them, every frame after the first padded by a byte; the first is an Xing frame declaring
-// `xingFrames` frames when there are any. Without one the audio library estimates the count from
-// the first frame's size: a little high.
-std::string Mp3(int count, std::optional<uint32_t> xingFrames)
+// `xingFrames` frames when there are any, with an encoder's tag stating `trim` when given.
+// Without one the audio library estimates the count from the first frame's size: a little high.
+std::string Mp3(int count, std::optional<uint32_t> xingFrames, std::optional<EncoderTrim> trim = std::nullopt)
 {
   std::string bytes;
   for (int i = 0; i < count; ++i)
@@ -80,6 +91,12 @@ std::string Mp3(int count, std::optional<uint32_t> xingFrames)
       frame += "Xing";
       Put(frame, 1, 4, true); // the frame count is present
       Put(frame, *xingFrames, 4, true);
+      if (trim)
+      {
+        // The encoder's name, 12 bytes of what it set, then 12 bits each of delay and padding.
+        frame += (trim->named ? "LAME3.100" : std::string(9, '\0')) + std::string(12, '\0');
+        Put(frame, uint64_t(trim->delay) << 12 | trim->padding, 3, true);
+      }
     }
     frame.resize(i == 0 ? 417 : 418, '\0');
     bytes += frame;
@@ -366,6 +383,55 @@ std::string Sound(int format, Writing how = Writing::kFile, int frames = 24000, 
     reader.join();
   close(fds[0]);
   return bytes;
+}
+
+// An MP3 file of `frames` frames of a tone at `rate` in `channels` channels, written by the audio
+// library (LAME) at a constant or variable bit rate, with the Info or Xing frame LAME writes: its
+// count of frames, and the encoder's delay and padding. A constant rate is set high enough that a
+// mono frame holds that frame (at its default of 8 kbit/s at low rates it would not).
+std::string Mp3Sound(int rate, int channels, bool variable, int frames)
+{
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  testsupport::TempDir dir;
+  const std::string path = dir.File("sound.mp3");
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+  if (!file)
+    return std::string();
+  int mode = variable ? SF_BITRATE_MODE_VARIABLE : SF_BITRATE_MODE_CONSTANT;
+  double level = 0.5;
+  sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode); // its tag says whether it was set
+  EXPECT_EQ(sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level), SF_TRUE);
+  const size_t width = static_cast<size_t>(channels);
+  std::vector<float> tone(width * static_cast<size_t>(frames));
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = 0.5f * std::sin(0.05f * static_cast<float>(i / width) + static_cast<float>(i % width));
+  EXPECT_EQ(sf_writef_float(file, tone.data(), frames), frames);
+  EXPECT_EQ(sf_close(file), 0);
+  return testsupport::ReadFileText(path);
+}
+
+// The MPEG version of the first frame of `mp3` (3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5), and the tag
+// ("Info" at a constant bit rate, "Xing" at a variable one) where layer III puts one after the
+// side information.
+struct Mp3Start
+{
+  int version = -1;
+  std::string tag;
+};
+Mp3Start Mp3StartOf(const std::string& mp3)
+{
+  Mp3Start start;
+  if (mp3.size() < 64 || static_cast<unsigned char>(mp3[0]) != 0xff)
+    return start;
+  start.version = mp3[1] >> 3 & 3;
+  const bool mono = (static_cast<unsigned char>(mp3[3]) >> 6) == 3;
+  const size_t sideInfo = start.version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  start.tag = mp3.substr(4 + sideInfo, 4);
+  return start;
 }
 
 // Where the chunk (or header field) named `id` starts in a file's header.
@@ -904,6 +970,11 @@ TEST(HostToolInputTest, HostileAudioInputsAreRefusedQuicklyWithinBoundedMemory)
     // Bytes between two parts that are no whole tag are damage.
     {"joined-cut-tag.mp3", bytes(lame + Id3v1().substr(0, 100) + lame), 3,
      " is damaged at byte " + std::to_string(lame.size()) + ": no MPEG frame starts where the one before ends"},
+    // MPEG-2 and MPEG-2.5 files with their Info or Xing frame give the frames encoded, rendered and
+    // in the editor.
+    {"mpeg2.mp3", bytes(Mp3Sound(22050, 1, true, 22050)), 0, "rendered: 22050 frames"},
+    {"mpeg25.mp3", bytes(Mp3Sound(8000, 2, false, 8000)), 0, "rendered: 8000 frames"},
+    {"mpeg25.mp3", bytes(Mp3Sound(11025, 2, true, 11025)), 0, "rendered: 11025 frames", true},
     // ffmpeg's join of two tagged MP3 files of 12,000 frames: its first Info frame counts the
     // frames of both, so it is no count of the first part once the second begins; each part is
     // trimmed by its own Info frame (the first one's padding, which the join rewrites to 0, leaves
@@ -1035,6 +1106,7 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     int64_t stated;
     int64_t frames; // read before the end, or by the Reads before the one that fails
     std::string fault;
+    int rate = 48000;
   };
   std::string sox = Sound(SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   SoxWave(0x7ffff000u)(sox);
@@ -1064,16 +1136,27 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     {"whole.mp3", lame, 24000, 24000, ""},
     {"piped.mp3", piped, 25344, 25344, ""},
     {"joined.mp3", lame + lame, 48000, 48000, ""},
-    // An Xing frame whose count libmpg123 does not take (its other fields disagree with the file):
-    // decoded as audio, so the count is not the file's.
+    // Frames that read "Xing" or "Info" where a byte of their side information is not zero, which
+    // libmpg123 takes for audio: decoded as such, so their counts (and the encoder's delay and
+    // padding the second one states, which would leave none) are not the file's.
     {"xing-disagrees.mp3",
      testsupport::ReadFileText(testsupport::SourcePath("tests/fuzz/corpus/audio_file_fuzz/xing-disagrees.mp3")), 5760,
      5760, ""},
-    // An Info frame that counts every frame after it, its encoder's delay and padding leaving none,
-    // before frames that libmpg123 decodes to audio all the same.
     {"info-count-short.mp3",
-     testsupport::ReadFileText(testsupport::SourcePath("tests/fuzz/corpus/audio_file_fuzz/info-count-short.mp3")), 0,
-     0, " decodes more than the 0 frames its header states: the header does not describe the file"},
+     testsupport::ReadFileText(testsupport::SourcePath("tests/fuzz/corpus/audio_file_fuzz/info-count-short.mp3")),
+     2304, 2304, ""},
+    // An Xing frame's count of 4 frames of 1152 samples (4608), trimmed as the decoder trims it:
+    // its encoder's delay and the decoder's own of 529 off the start, the encoder's padding less
+    // the decoder's delay off the end, but no more than the frames hold (a padding below 529), and
+    // nothing when the two leave nothing.
+    {"trimmed.mp3", Mp3(5, 4, EncoderTrim{577, 1000}), 3031, 3031, "", 44100},
+    {"short-padding.mp3", Mp3(5, 4, EncoderTrim{576, 100}), 3503, 3503, "", 44100},
+    {"trimmed-away.mp3", Mp3(5, 4, EncoderTrim{2000, 3000}), 0, 0, "", 44100},
+    {"unnamed-trim.mp3", Mp3(5, 4, EncoderTrim{576, 1000, false}), 4079, 4079, "", 44100},
+    // The first two bytes of the side information (a CRC's place in the decoder's view) may be
+    // anything in an Xing frame; a byte after them that is not zero makes the frame audio.
+    {"xing-crc-bytes.mp3", std::string(Mp3(5, 4)).replace(4, 2, "\x12\x34"), 4079, 4079, "", 44100},
+    {"xing-side-info.mp3", std::string(Mp3(5, 4)).replace(6, 1, "\x01"), 5760, 5760, "", 44100},
     {"comm.aiff", Aiff(4800, 4800, 266944), 266944, 2000, " declares 266944 frames but decodes only 2400"},
     {"cut.mp3", lame.substr(0, lame.size() / 2), 24000, 8000, " declares 24000 frames but decodes only"},
   };
@@ -1084,7 +1167,7 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     std::string error;
     const std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
     ASSERT_NE(reader, nullptr) << c.name << ": " << error;
-    EXPECT_EQ(reader->SampleRate(), 48000) << c.name;
+    EXPECT_EQ(reader->SampleRate(), c.rate) << c.name;
     EXPECT_EQ(reader->StatedFrames(), c.stated) << c.name;
     const ReadToEnd read = ReadAll(*reader, 1000);
     EXPECT_EQ(read.frames, c.frames) << c.name;
@@ -1101,6 +1184,51 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
       EXPECT_EQ(again, read.error) << c.name;
     }
   }
+}
+
+// MP3 files of every MPEG version the encoder writes (MPEG-2.5 at 8, 11.025 and 12 kHz, MPEG-2 at
+// 16, 22.05 and 24 kHz, MPEG-1 at 32, 44.1 and 48 kHz), mono and stereo, at a constant and a
+// variable bit rate, each with the Info or Xing frame that counts its frames (of 576 samples
+// below 32 kHz, 1152 at and above) and states the encoder's delay and padding: the reader states
+// and gives the frames encoded, as a decoder that takes the delay and padding off gives them
+// (ffmpeg's among them). The same cut in half is cut short, saying how many frames it declares.
+TEST(HostToolInputTest, MpegFilesOfEveryVersionWithAnInfoFrameGiveTheFramesEncoded)
+{
+  testsupport::TempDir dir;
+  for (const int rate : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000})
+    for (const int channels : {1, 2})
+      for (const bool variable : {false, true})
+      {
+        // Not a whole number of frames of either size.
+        const int frames = rate / 2 + 123;
+        const std::string mp3 = Mp3Sound(rate, channels, variable, frames);
+        const std::string what = std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels, " +
+                                 (variable ? "VBR" : "CBR");
+        const Mp3Start start = Mp3StartOf(mp3);
+        EXPECT_EQ(start.version, rate >= 32000 ? 3 : rate >= 16000 ? 2 : 0) << what;
+        ASSERT_EQ(start.tag, variable ? "Xing" : "Info") << what;
+        const std::string path = dir.File("sound.mp3");
+        WriteFile(path, mp3);
+        std::string error;
+        std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
+        ASSERT_NE(reader, nullptr) << what << ": " << error;
+        EXPECT_EQ(reader->SampleRate(), rate) << what;
+        EXPECT_EQ(reader->Channels(), channels) << what;
+        EXPECT_EQ(reader->StatedFrames(), frames) << what;
+        const ReadToEnd read = ReadAll(*reader, 1000);
+        EXPECT_EQ(read.frames, frames) << what;
+        EXPECT_EQ(read.last, 0) << what << ": " << read.error;
+
+        WriteFile(path, mp3.substr(0, mp3.size() / 2));
+        reader = aaxhost::OpenAudioReader(path, error);
+        ASSERT_NE(reader, nullptr) << what << ": " << error;
+        EXPECT_EQ(reader->StatedFrames(), frames) << what;
+        const ReadToEnd cut = ReadAll(*reader, 1000);
+        EXPECT_EQ(cut.last, -1) << what;
+        EXPECT_NE(cut.error.find(path + " declares " + std::to_string(frames) + " frames but decodes only "),
+                  std::string::npos)
+          << what << ": " << cut.error;
+      }
 }
 
 // Files of every kind whose length a reader knows at its opening: a header's exact count, a
@@ -1195,6 +1323,143 @@ TEST(HostToolInputTest, AnInputCutWhileItRendersFailsTheRenderAndKeepsTheOldOutp
       << input.name << "\n" << run.output;
     EXPECT_TRUE(testsupport::ReadFileText(output) == "the old output") << input.name;
   }
+}
+
+// The audio library's view of a file: runs of its bytes one after another, with the size fields it
+// is to see holding other values, as each Read gives them, however the reads fall (one byte at a
+// time up to all at once, across runs, a field split between two reads or starting just after
+// one), each Read writing only the bytes it was asked for: a guard byte after them stays.
+TEST(HostToolInputTest, TheLibrarySeesPatchedFieldsInTheBytesItReadsAndNoMore)
+{
+  testsupport::TempDir dir;
+  const std::string path = dir.File("bytes");
+  std::string file;
+  for (int i = 0; i < 64; ++i)
+    file += static_cast<char>(i);
+  WriteFile(path, file);
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  aaxhost::input::InputStream in;
+  in.fd = fd;
+  in.length = static_cast<sf_count_t>(file.size());
+  // Bytes [0, 16) and [32, 64): a little-endian field at byte 12 (the last 4 of the first run)
+  // and a big-endian one at byte 32 (the first 4 of the second).
+  const std::vector<aaxhost::input::Segment> segments{{0, 16}, {32, 32}};
+  const std::vector<aaxhost::input::Patch> patches{{{12, 4, false}, 0xa1a2a3a4u}, {{32, 4, true}, 0xb1b2b3b4u}};
+  const std::string seen = file.substr(0, 12) + "\xa4\xa3\xa2\xa1" + "\xb1\xb2\xb3\xb4" + file.substr(36);
+  for (sf_count_t count = 1; count <= 48; ++count)
+  {
+    aaxhost::input::LibraryStream stream{&in, segments, patches};
+    std::string got;
+    for (;;)
+    {
+      std::vector<unsigned char> into(static_cast<size_t>(count) + 1, 0x5a);
+      const sf_count_t n = aaxhost::input::LibraryStream::Read(into.data(), count, &stream);
+      ASSERT_EQ(into.back(), 0x5a) << "a read of " << count << " bytes from byte " << got.size();
+      if (n <= 0)
+        break;
+      got.append(reinterpret_cast<const char*>(into.data()), static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got, seen) << "reads of " << count << " bytes";
+  }
+  close(fd);
+}
+
+// A file whose header is `header` before `frames` frames of float stereo audio (`bigEndian` or
+// not), written sparse so that it costs no disk: the first `kToneFrames` frames a tone, the rest
+// silence.
+constexpr int64_t kToneFrames = 4096;
+float PipeTone(int64_t frame, int channel)
+{
+  return 0.25f * std::sin(0.01f * static_cast<float>(frame) * static_cast<float>(channel + 1));
+}
+void WriteSparseFloatStereo(const std::string& path, std::string header, uint64_t frames, bool bigEndian)
+{
+  for (int64_t i = 0; i < kToneFrames; ++i)
+    for (int c = 0; c < 2; ++c)
+    {
+      const float sample = PipeTone(i, c);
+      uint32_t bits = 0;
+      std::memcpy(&bits, &sample, 4);
+      Put(header, bits, 4, bigEndian);
+    }
+  WriteFile(path, header);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(header.size() - 8 * kToneFrames + 8 * frames)), 0);
+}
+
+// A WAVE header (RIFF size, fmt chunk of `fmt`, data chunk) with the sizes `riff` and `data`.
+std::string WaveHeader(uint32_t riff, const std::string& fmt, uint32_t data)
+{
+  std::string bytes = "RIFF";
+  Put(bytes, riff, 4, false);
+  bytes += "WAVE" + fmt + "data";
+  Put(bytes, data, 4, false);
+  return bytes;
+}
+
+// Pipe-written files holding more than 4 GiB of audio, whose 32-bit sizes cannot state it (made
+// sparse): sox's WAVE sizes over 537,600,000 frames of float stereo, ffmpeg's all-ones WAVE sizes
+// and AU's own "unknown" (big-endian samples) over 550,000,000. Every frame to the end of the
+// file is stated, where the audio library shown the header alone would count 536,870,911, and
+// the first ones decode as written (bench/pipe_inputs_past_4gib.py renders them whole). Compressed
+// audio under such a size, which the library would count only as far as the field, is refused.
+TEST(HostToolInputTest, APipeFileOfMoreThan4GiBStatesEveryFrameItHolds)
+{
+  testsupport::TempDir dir;
+  std::string floatFmt = "fmt ";
+  for (const auto& [value, count] : {std::pair<uint32_t, int>{16, 4}, {3, 2}, {2, 2}, {48000, 4}, {384000, 4},
+                                    {8, 2}, {32, 2}})
+    Put(floatFmt, value, count, false);
+  std::string au = ".snd";
+  for (const uint32_t field : {24u, 0xffffffffu, 6u, 48000u, 2u}) // offset, size, 32-bit float, rate, stereo
+    Put(au, field, 4, true);
+  struct Case
+  {
+    const char* name;
+    std::string header;
+    uint64_t frames;
+    bool bigEndian;
+  };
+  const Case cases[] = {
+    {"sox.wav", WaveHeader(0x7ffff024u, floatFmt, 0x7ffff000u), 537600000, false},
+    {"ffmpeg.wav", WaveHeader(0xffffffffu, floatFmt, 0xffffffffu), 550000000, false},
+    {"unknown.au", au, 550000000, true},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string path = dir.File(c.name);
+    WriteSparseFloatStereo(path, c.header, c.frames, c.bigEndian);
+    std::string error;
+    const std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
+    ASSERT_NE(reader, nullptr) << c.name << ": " << error;
+    EXPECT_EQ(reader->StatedFrames(), static_cast<int64_t>(c.frames)) << c.name;
+    EXPECT_EQ(reader->Channels(), 2) << c.name;
+    std::vector<float> left(kToneFrames + 10), right(kToneFrames + 10);
+    float* into[] = {left.data(), right.data()};
+    ASSERT_EQ(reader->Read(into, kToneFrames + 10, error), kToneFrames + 10) << c.name << ": " << error;
+    for (int64_t i = 0; i < kToneFrames + 10; ++i)
+    {
+      ASSERT_EQ(left[static_cast<size_t>(i)], i < kToneFrames ? PipeTone(i, 0) : 0.0f) << c.name << ", frame " << i;
+      ASSERT_EQ(right[static_cast<size_t>(i)], i < kToneFrames ? PipeTone(i, 1) : 0.0f) << c.name << ", frame " << i;
+    }
+    unlink(path.c_str());
+  }
+
+  // GSM 6.10, mono, in blocks of 65 bytes (320 samples each).
+  std::string gsmFmt = "fmt ";
+  for (const auto& [value, count] : {std::pair<uint32_t, int>{20, 4}, {0x31, 2}, {1, 2}, {8000, 4}, {1625, 4},
+                                    {65, 2}, {0, 2}, {2, 2}, {320, 2}})
+    Put(gsmFmt, value, count, false);
+  const std::string path = dir.File("gsm.wav");
+  const std::string header = WaveHeader(0xffffffffu, gsmFmt, 0xffffffffu);
+  const uint64_t bytes = uint64_t(4300) << 20;
+  WriteFile(path, header);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(header.size() + bytes)), 0);
+  std::string error;
+  EXPECT_EQ(aaxhost::OpenAudioReader(path, error), nullptr);
+  EXPECT_EQ(error, path + " holds " + std::to_string(bytes) +
+                     " bytes of compressed audio data under a size its writer left unfilled, more than its header "
+                     "can state: the audio library would read no more than the header states");
 }
 
 // A 24-bit stereo WAV file of ten minutes (173 MB, written sparse) read block by block keeps the

@@ -14,8 +14,9 @@
 //   AU, Wave64 or CAF file, compared with the bytes the file holds from the data's start to its
 //   end; the frame count of a FLAC stream's STREAMINFO block when it is not 0, and of an AIFF
 //   file's COMM chunk; and for MPEG audio the count of frames each part's Xing or Info frame
-//   states where it counts the part's frames or more, less the encoder's delay and padding as
-//   the decoder takes them off (0 when they leave nothing).
+//   states where it counts the part's frames or more, its samples (those of the part's first
+//   frame, by its layer and MPEG version) less the encoder's delay and padding its tag states
+//   as the decoder takes them off (0 when they leave nothing).
 // - The frames every file holds are known when it is opened (StatedFrames), and the reader gives
 //   exactly that many or fails: a count declared; for plain samples, those of the data the reader
 //   takes (a placeholder's to the end of the file); for MPEG audio, each part's as its own Info
@@ -25,7 +26,9 @@
 //   STREAMINFO block leaves its total 0, are known only by reading them to the end.
 // - A placeholder (see ContainerHeader.cpp) is a size that a writer could not seek back to fill
 //   in. It declares nothing: the data run to the end of the file, and the library is handed the
-//   header with the size to the end in its place.
+//   header with the size to the end in its place; where the field cannot hold that size (a
+//   32-bit one past 4 GiB), plain samples are handed to it without the header, in the format
+//   the header gives them, and compressed audio is refused.
 // - A writer that cannot seek back (sox, through the audio library, to a pipe) writes its whole
 //   header again where it stands: once before the audio, and once after it. In a placeholder's
 //   data, a copy of the file's header that starts them is passed over, and one that ends the
@@ -272,6 +275,7 @@ private:
   bool OpenOgg(const InputStream& in, uint64_t offset, std::string& error);
   bool OpenLibrary(const InputStream& in, const std::optional<ContainerData>& data, uint64_t dataStart,
                    uint64_t dataEnd, std::string& error);
+  bool OpenBeyondField(int subformat, uint64_t dataStart, uint64_t dataEnd, SF_INFO& info, std::string& error);
 
   std::string mPath;
   plug::RegularFile mFile;
@@ -351,6 +355,9 @@ bool InputReader::OpenLibrary(const InputStream& in, const std::optional<Contain
     return false;
   }
   const int subformat = info.format & SF_FORMAT_SUBMASK;
+  if (data && dataEnd - dataStart + data->extra > data->field.Max() &&
+      !OpenBeyondField(subformat, dataStart, dataEnd, info, error))
+    return false;
   mExpected.audioBytes = data ? dataEnd - dataStart : 0;
   if (type == SF_FORMAT_FLAC)
     mExpected = FlacExpected(in, dataStart);
@@ -367,6 +374,35 @@ bool InputReader::OpenLibrary(const InputStream& in, const std::optional<Contain
   mDecode = [this, file](float* into, uint64_t frames, std::string& why) {
     return ReadSoundFile(file, mLibraryStream, mPath, into, frames, why);
   };
+  return true;
+}
+
+// Data too long for the size field the library reads (a placeholder's, to the end of a file past
+// 4 GiB) would be cut to the field's largest size: the library counts only what it is shown.
+// Plain samples are read without their header, in the format it gives them; compressed audio,
+// which no size but the field's counts, is refused.
+bool InputReader::OpenBeyondField(int subformat, uint64_t dataStart, uint64_t dataEnd, SF_INFO& info,
+                                  std::string& error)
+{
+  if (!PlainSamples(subformat))
+  {
+    error = mPath + " holds " + std::to_string(dataEnd - dataStart) +
+            " bytes of compressed audio data under a size its writer left unfilled, more than its header can "
+            "state: the audio library would read no more than the header states";
+    return false;
+  }
+  SF_INFO raw{};
+  raw.samplerate = info.samplerate;
+  raw.channels = info.channels;
+  raw.format = SF_FORMAT_RAW | subformat | SampleByteOrder(mSoundFile.get());
+  mSoundFile.reset();
+  mLibraryStream.segments = {Segment{dataStart, dataEnd - dataStart}};
+  mLibraryStream.patches.clear();
+  mLibraryStream.position = 0;
+  mSoundFile = OpenRawSoundFile(mLibraryStream, mPath, raw, error);
+  if (!mSoundFile)
+    return false;
+  info.frames = raw.frames;
   return true;
 }
 
@@ -440,7 +476,7 @@ bool InputReader::OpenInput(std::string& error)
     mLibraryStream.segments.push_back(Segment{data->chunk, data->headerEnd - data->chunk});
     mLibraryStream.segments.push_back(Segment{data->start, dataEnd - data->start});
     // The library reads the size of the data the reader takes, whatever the field holds (or as
-    // much of it as the field holds: the library takes no more than it is shown).
+    // much of it as the field holds, and then reads no more: see OpenBeyondField).
     mLibraryStream.patches.push_back(
       Patch{data->field, std::min(dataEnd - data->start + data->extra, data->field.Max())});
     if (data->identifier)

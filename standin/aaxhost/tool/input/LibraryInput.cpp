@@ -58,15 +58,37 @@ sf_count_t LibraryStream::Read(void* into, sf_count_t count, void* user)
 
 sf_count_t LibraryStream::Tell(void* user) { return Of(user).position; }
 
-SoundFile OpenSoundFile(LibraryStream& stream, const std::string& path, SF_INFO& info, std::string& error)
+namespace
+{
+SoundFile Open(LibraryStream& stream, const std::string& path, SF_INFO& info, std::string& error)
 {
   SF_VIRTUAL_IO io = {&LibraryStream::Length, &LibraryStream::Seek, &LibraryStream::Read, &LibraryStream::Write,
                       &LibraryStream::Tell};
-  info = SF_INFO();
   SoundFile file(sf_open_virtual(&io, SFM_READ, &info, &stream));
   if (!file)
     error = "cannot read " + path + ": " + sf_strerror(nullptr);
   return file;
+}
+} // namespace
+
+SoundFile OpenSoundFile(LibraryStream& stream, const std::string& path, SF_INFO& info, std::string& error)
+{
+  info = SF_INFO();
+  return Open(stream, path, info, error);
+}
+
+SoundFile OpenRawSoundFile(LibraryStream& stream, const std::string& path, SF_INFO& info, std::string& error)
+{
+  return Open(stream, path, info, error);
+}
+
+int SampleByteOrder(SNDFILE* file)
+{
+  const uint16_t probe = 1;
+  const bool littleCpu = *reinterpret_cast<const unsigned char*>(&probe) == 1;
+  if (sf_command(file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) != SF_TRUE)
+    return littleCpu ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG;
+  return littleCpu ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
 }
 
 int64_t ReadSoundFile(SNDFILE* file, const LibraryStream& stream, const std::string& path, float* into,

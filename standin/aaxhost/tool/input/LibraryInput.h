@@ -42,6 +42,14 @@ using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
 // when it cannot open it.
 SoundFile OpenSoundFile(LibraryStream& stream, const std::string& path, SF_INFO& info, std::string& error);
 
+// The same for samples without a header: `info` states their rate, channels and format (the
+// library's SF_FORMAT_RAW with a subformat of plain samples and their byte order), and the
+// library counts the frames of every byte of `stream`.
+SoundFile OpenRawSoundFile(LibraryStream& stream, const std::string& path, SF_INFO& info, std::string& error);
+
+// The byte order of the samples of `file`, as the audio library's SF_ENDIAN_* flag.
+int SampleByteOrder(SNDFILE* file);
+
 // Reads up to `frames` interleaved frames of `file`, which reads `stream`, into `into`: how many,
 // 0 at the end, or -1 when the library fails before it has read all the stream's bytes (with the
 // reason, naming `path`, in `error`). A failure at their end is the end: the stream of a file cut

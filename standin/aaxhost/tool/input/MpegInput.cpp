@@ -135,28 +135,71 @@ bool BeginsMpegFrame(const InputStream& in, uint64_t offset)
          (sync[1] & 0xe0) == 0xe0;
 }
 
-// The tag follows the side information, at the same place with or without the frame's 2 CRC
-// bytes: so encoders write it, and so the decoder reads it.
-std::optional<InfoFrame> InfoFrameAt(const InputStream& in, uint64_t offset)
+// libmpg123 takes a layer III frame for an Xing or Info frame when its body holds, after the side
+// information, "Xing" or "Info" and 4 bytes of flags, every byte of the side information but its
+// first two being zero. The tag stands at the same place with or without the frame's 2 CRC bytes:
+// so encoders write it, and so the decoder reads it. Its fields follow as far as the frame holds
+// each: the frame count (flag 1), the byte count (flag 2), a table of 100 bytes (flag 4), a
+// quality (flag 8), then an encoder's tag of 24 bytes, whose last 3 state the encoder's delay and
+// padding in 12 bits each when its first byte is not zero.
+std::optional<InfoFrame> InfoFrameAt(const InputStream& in, const MpegFrame& frame)
 {
-  unsigned char frame[4 + 32 + 12];
-  if (in.ReadAt(static_cast<sf_count_t>(offset), frame, sizeof frame) != sizeof frame)
+  // The header, the longest side information, the tag and its flags, every field after them.
+  unsigned char bytes[4 + 32 + 8 + 4 + 4 + 100 + 4 + 24];
+  const sf_count_t size = static_cast<sf_count_t>(std::min<uint64_t>(sizeof bytes, frame.size));
+  if (size < 4 || in.ReadAt(static_cast<sf_count_t>(frame.at), bytes, size) != size)
     return std::nullopt;
-  const int version = frame[1] >> 3 & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
-  const int layer = frame[1] >> 1 & 3;   // 1: layer III
-  if (frame[0] != 0xff || (frame[1] & 0xe0) != 0xe0 || version == 1 || layer != 1)
+  const int version = bytes[1] >> 3 & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+  const int layer = bytes[1] >> 1 & 3;   // 1: layer III
+  if (bytes[0] != 0xff || (bytes[1] & 0xe0) != 0xe0 || version == 1 || layer != 1)
     return std::nullopt;
-  const bool mono = (frame[3] >> 6) == 3;
-  const size_t sideInfo = version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-  const unsigned char* tag = frame + 4 + sideInfo;
-  if (!Matches(tag, "Xing") && !Matches(tag, "Info"))
+  const bool mono = (bytes[3] >> 6) == 3;
+  const uint64_t sideInfo = version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const unsigned char* const body = bytes + 4;
+  const uint64_t bodySize = frame.size - 4;
+  if (bodySize < sideInfo + 8 || !std::all_of(body + 2, body + sideInfo, [](unsigned char b) { return b == 0; }) ||
+      (!Matches(body + sideInfo, "Xing") && !Matches(body + sideInfo, "Info")))
     return std::nullopt;
-  // The flags, then the frame count where they say it is present.
+  const uint32_t flags = BigEndian32(body + sideInfo + 4);
   InfoFrame info;
-  info.countAt = offset + 4 + sideInfo + 8;
-  if ((BigEndian32(tag + 4) & 1u) != 0)
-    info.count = BigEndian32(tag + 8);
+  uint64_t at = sideInfo + 8;
+  const auto holds = [&](uint64_t count) { return bodySize >= at + count; };
+  if ((flags & 1u) != 0)
+  {
+    if (!holds(4))
+      return info;
+    info.count = BigEndian32(body + at);
+    info.countAt = frame.at + 4 + at;
+    at += 4;
+  }
+  for (const auto& [flag, count] : {std::pair<uint32_t, uint64_t>{2u, 4}, {4u, 100}, {8u, 4}})
+    if ((flags & flag) != 0)
+    {
+      if (!holds(count))
+        return info;
+      at += count;
+    }
+  if (holds(24) && body[at] != 0)
+  {
+    const unsigned char* const sizes = body + at + 21;
+    info.delay = uint32_t(sizes[0]) << 4 | uint32_t(sizes[1]) >> 4;
+    info.padding = uint32_t(sizes[1] & 0x0f) << 8 | uint32_t(sizes[2]);
+  }
   return info;
+}
+
+// With MPG123_GAPLESS libmpg123 gives of a part whose Info frame counts `frames` frames the
+// samples from the encoder's delay and its own after the start (a layer III decoder's output
+// lags its input by kDecoderDelay samples) to the encoder's padding before the end, its own delay
+// added back there, but never past the frames' own samples: none where that leaves nothing.
+uint64_t TrimmedSamples(uint64_t frames, uint64_t samples, const InfoFrame& info)
+{
+  constexpr int64_t kDecoderDelay = 529;
+  // At most 2^32 frames of 1152 samples, and 12-bit delay and padding: no sum overflows.
+  const int64_t all = static_cast<int64_t>(frames * samples);
+  const int64_t begin = int64_t(info.delay) + kDecoderDelay;
+  const int64_t end = std::min(all, all - int64_t(info.padding) + kDecoderDelay);
+  return end > begin ? static_cast<uint64_t>(end - begin) : 0;
 }
 
 void MpegCloser::operator()(mpg123_handle* handle) const
@@ -332,7 +375,7 @@ bool MpegDecoder::MeasurePart(const MpegFrame& first, Part& part, std::string& e
 {
   // The part's frames after its first, up to the next part's Xing or Info frame.
   MpegWalker walker(mIn, first.at, mFrames.end, -1);
-  MpegFrame frame, second;
+  MpegFrame frame;
   std::string fault;
   uint64_t samples = 0;
   part = Part{};
@@ -340,13 +383,11 @@ bool MpegDecoder::MeasurePart(const MpegFrame& first, Part& part, std::string& e
   part.end = mFrames.end;
   for (uint64_t n = 0; walker.Next(frame, fault); ++n)
   {
-    if (n > 0 && InfoFrameAt(mIn, frame.at))
+    if (n > 0 && InfoFrameAt(mIn, frame))
     {
       part.end = frame.at;
       break;
     }
-    if (n == 1)
-      second = frame;
     part.frames = n;
     samples += frame.samples;
   }
@@ -355,34 +396,22 @@ bool MpegDecoder::MeasurePart(const MpegFrame& first, Part& part, std::string& e
     error = mPath + fault;
     return false;
   }
-  part.info = InfoFrameAt(mIn, first.at);
+  part.info = InfoFrameAt(mIn, first);
   const uint32_t count = part.info ? part.info->count : 0;
-  if (count > 0)
+  if (count == 0)
   {
-    // The first part's count of every frame after it, while a second part follows, is the whole
-    // stream's: the count ffmpeg's join writes.
-    const bool wholeStream = first.at == mFrames.first && part.end < mFrames.end && count == mFrames.count - 1;
-    part.held = count >= part.frames && !wholeStream;
-    part.fedCount = part.held ? count : static_cast<uint32_t>(std::min<uint64_t>(part.frames, UINT32_MAX));
+    // What libmpg123 makes of the part without a count: every frame's samples, but those of an
+    // Xing or Info frame, which it passes over.
+    part.length = samples - (part.info ? first.samples : 0);
+    return true;
   }
-  // What libmpg123 makes of the part: the length its count gives, where it takes the frame for
-  // what it says; else every frame's samples, but those of an Xing or Info frame it passes over.
-  MpegHandle decoder = NewPartDecoder(error);
-  if (!decoder || !Feed(decoder.get(), first, part, error))
-    return false;
-  long rate = 0;
-  int channels = 0, encoding = 0;
-  if (part.frames > 0 && mpg123_getformat(decoder.get(), &rate, &channels, &encoding) == MPG123_NEED_MORE &&
-      !Feed(decoder.get(), second, part, error))
-    return false;
-  const off_t length = mpg123_length(decoder.get());
-  const bool taken = count > 0 && mpg123_framelength(decoder.get()) == static_cast<off_t>(part.fedCount);
-  if (taken && length >= 0)
-    part.length = static_cast<uint64_t>(length);
-  else
-    part.length = samples - (part.info && !(count > 0 && !taken) ? first.samples : 0);
-  if (!taken)
-    part.held = false;
+  // The first part's count of every frame after it, while a second part follows, is the whole
+  // stream's: the count ffmpeg's join writes.
+  const bool wholeStream = first.at == mFrames.first && part.end < mFrames.end && count == mFrames.count - 1;
+  part.held = count >= part.frames && !wholeStream;
+  part.fedCount = part.held ? count : static_cast<uint32_t>(std::min<uint64_t>(part.frames, UINT32_MAX));
+  // What libmpg123 makes of the count it is handed.
+  part.length = TrimmedSamples(part.fedCount, first.samples, *part.info);
   return true;
 }
 
@@ -480,7 +509,7 @@ int64_t MpegDecoder::Read(float* into, uint64_t frames, std::string& error)
     }
     // An Xing or Info frame after the first starts a part of its own, as a file joined to the one
     // before.
-    const bool startsPart = mPartFrames > 0 && InfoFrameAt(mIn, frame.at);
+    const bool startsPart = mPartFrames > 0 && InfoFrameAt(mIn, frame);
     if (startsPart ? !EndPart(error) || !StartPart(frame, error) : !Feed(mDecoder.get(), frame, mPart, error))
       return -1;
   }

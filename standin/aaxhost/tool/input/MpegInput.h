@@ -26,16 +26,35 @@ uint64_t AfterTags(const InputStream& in, uint64_t offset, uint64_t end);
 // Whether the bytes at `offset` begin an MPEG frame: its 11 bits of sync.
 bool BeginsMpegFrame(const InputStream& in, uint64_t offset);
 
-// An Xing or Info frame: the frame count it states (0 for none), and where in the file the
-// count's 4 bytes lie.
+// One MPEG frame of a stream: where it starts, its length, its sample rate and channels, and the
+// samples of each channel it holds.
+struct MpegFrame
+{
+  uint64_t at = 0;
+  uint64_t size = 0;
+  long rate = 0;
+  int channels = 0;
+  uint64_t samples = 0;
+};
+
+// An Xing or Info frame: the frame count it states (0 for none), where in the file the count's 4
+// bytes lie, and the encoder's delay and padding its encoder's tag states (0 without one).
 struct InfoFrame
 {
   uint32_t count = 0;
   uint64_t countAt = 0;
+  uint32_t delay = 0;
+  uint32_t padding = 0;
 };
 
-// The Xing or Info frame at `offset`; none when no such frame starts there.
-std::optional<InfoFrame> InfoFrameAt(const InputStream& in, uint64_t offset);
+// `frame` as an Xing or Info frame, read as libmpg123 reads the first frame of a stream (and so
+// passes it over as no audio); none when it is not one.
+std::optional<InfoFrame> InfoFrameAt(const InputStream& in, const MpegFrame& frame);
+
+// The samples libmpg123 gives of a part whose Info frame `info` it is handed with a count of
+// `frames` frames of `samples` each (by the frames' layer and MPEG version), trimmed as it trims
+// them (see MpegInput.cpp).
+uint64_t TrimmedSamples(uint64_t frames, uint64_t samples, const InfoFrame& info);
 
 // Closes and frees a libmpg123 handle when it goes.
 struct MpegCloser
@@ -55,17 +74,6 @@ struct MpegSource
   sf_count_t Size() const { return static_cast<sf_count_t>(end > start ? end - start : 0); }
   static mpg123_ssize_t Read(void* user, void* into, size_t count);
   static off_t Seek(void* user, off_t offset, int whence);
-};
-
-// One MPEG frame of a stream: where it starts, its length, its sample rate and channels, and the
-// samples of each channel it holds.
-struct MpegFrame
-{
-  uint64_t at = 0;
-  uint64_t size = 0;
-  long rate = 0;
-  int channels = 0;
-  uint64_t samples = 0;
 };
 
 // The frames of the MPEG stream in the bytes [start, end) of a file one by one, as libmpg123
@@ -119,7 +127,9 @@ MpegFrames ScanMpeg(const InputStream& in, uint64_t start, uint64_t end, long ju
 // fewer frames is cut short) when it counts the part's frames or more; otherwise (fewer, or
 // the first part's count of the frames of every part, as a joining program rewrites it) the
 // part's own frames are its count. Every part is measured when the stream is opened, so that
-// its length is known before a frame is decoded. Memory does not grow with the stream's length.
+// its length is known before a frame is decoded: its count's samples trimmed as libmpg123 trims
+// them (TrimmedSamples), one rule for every layer and MPEG version. Memory does not grow with
+// the stream's length.
 class MpegDecoder
 {
 public:
@@ -137,8 +147,9 @@ public:
 
 private:
   // A part of the stream as measured: where it starts and the next one starts, its frames after
-  // its first one, the count its first frame states (and where), the count libmpg123 is handed
-  // in its place, whether that count is held, and the frames libmpg123 decodes from it.
+  // its first one, its Info frame (the count it states and where, the encoder's delay and
+  // padding), the count libmpg123 is handed in its place, whether that count is held, and the
+  // frames libmpg123 decodes from it.
   struct Part
   {
     uint64_t start = 0;
