@@ -20,12 +20,10 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import tempfile
-import time
 
 from aaxhost_paths import add_tool_arguments, check_tool_paths
-from render_long_files import peak_of
+from render_long_files import measure_printed
 
 RATE = 48000
 BLOCK = 8  # float stereo
@@ -61,22 +59,6 @@ def make_sparse(path, header, frames, big_endian):
     return last
 
 
-def measure(command):
-    """Runs the command; its exit status, peak resident memory in MiB, wall time in s, and what
-    it printed."""
-    start = time.monotonic()
-    with tempfile.TemporaryFile() as printed:
-        process = subprocess.Popen(command, stdout=printed, stderr=subprocess.STDOUT)
-        peak = 0
-        while process.poll() is None:
-            peak = max(peak, peak_of(process.pid))
-            time.sleep(0.01)
-        seconds = time.monotonic() - start
-        printed.seek(0)
-        text = printed.read().decode(errors="replace")
-    return process.returncode, peak / 1024.0, seconds, text
-
-
 def output_tail(path, count):
     """The last `count` bytes of the output, as little-endian floats."""
     with open(path, "rb") as output:
@@ -103,7 +85,7 @@ def main():
             if big_endian:
                 last = struct.pack(f"<{len(last) // 4}f", *struct.unpack(f">{len(last) // 4}f", last))
             target = os.path.join(folder, "out.wav")
-            code, peak, seconds, printed = measure(
+            code, peak, seconds, printed = measure_printed(
                 [args.aaxhost, "render", args.bundle, source, target, "--set", "Master Bypass=on"])
             error = "\n".join(line for line in printed.splitlines() if line.startswith("error"))
             rendered = re.search(r"rendered: (\d+) frames", printed)

@@ -56,20 +56,28 @@ def peak_of(pid):
     return 0
 
 
-def measure(command):
-    """Runs the command; its exit status, peak resident memory in MiB and wall time in s."""
+def measure_printed(command, poll=0.002):
+    """Runs the command; its exit status, peak resident memory in MiB, wall time in s, and what
+    it printed."""
     start = time.monotonic()
     with tempfile.TemporaryFile() as printed:
         process = subprocess.Popen(command, stdout=printed, stderr=subprocess.STDOUT)
         peak = 0
         while process.poll() is None:
             peak = max(peak, peak_of(process.pid))
-            time.sleep(0.002)
+            time.sleep(poll)
         seconds = time.monotonic() - start
         printed.seek(0)
         text = printed.read().decode(errors="replace")
+    return process.returncode, peak / 1024.0, seconds, text
+
+
+def measure(command):
+    """Runs the command; its exit status, peak resident memory in MiB, wall time in s and the
+    lines of its error."""
+    code, peak, seconds, text = measure_printed(command)
     error = "\n".join(line for line in text.splitlines() if line.startswith(("error", "sox FAIL")))
-    return process.returncode, peak / 1024.0, seconds, error
+    return code, peak, seconds, error
 
 
 def main():
