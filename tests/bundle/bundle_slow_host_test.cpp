@@ -649,6 +649,54 @@ TEST_F(SlowHostTest, ARestoreFollowedByLateAnswersEndsOnTheRestoredState)
   CloseEditor();
 }
 
+// The host's automation moves linked Input to +3 dB and the link's request of Output (-3 dB) is
+// refused for lateness; then the pair is set afresh before its late answer comes: the host
+// restores the state saved at 0/0 dB, or switches A/B to a row holding 0/0 dB. The late answer
+// is set aside behind the newer requests and undoes nothing of the pair set afresh: the
+// instance ends at 0/0 dB, and the link moves from there.
+TEST_F(SlowHostTest, APairSetAfreshAfterARefusalForLatenessStandsWhenTheLateAnswerComes)
+{
+  for (const bool restore : {true, false})
+  {
+    for (int late : {3, 5})
+    {
+      SCOPED_TRACE(std::string(restore ? "a restore" : "an A/B switch") + ", answers " + std::to_string(late) +
+                   " rounds late");
+      FreshInstance();
+      ASSERT_TRUE(mInstance);
+      StartLinkedAt("0", "0");
+      const std::vector<uint8_t> saved = Saved(*mInstance);
+      SlowHost host(*mInstance, Late(0));
+      // Row B takes the pair at 0/0 dB, with every answer on time; back on A.
+      host.Move(kABSelect, 1.0);
+      host.Rounds(3);
+      host.Move(kABSelect, 0.0);
+      host.Rounds(3);
+      ASSERT_EQ(Value(kABSelect), 0.0);
+      host.SetLate(late);
+      host.MoveTo(kInputGain, "3");
+      host.Rounds(2);
+      ASSERT_NEAR(Gain(kInputGain), 3.0, 1e-9);
+      ASSERT_NEAR(Gain(kOutputGain), 0.0, 1e-9) << "the link's request refused for lateness";
+      ASSERT_EQ(host.InFlight(), 1u) << "its answer still to come";
+      if (restore)
+        ASSERT_EQ(Restore(*mInstance, saved), AAX_SUCCESS);
+      else
+        host.Move(kABSelect, 1.0);
+      mInstance->Settle();
+      ASSERT_NEAR(Gain(kInputGain), 0.0, 1e-9);
+      ASSERT_NEAR(Gain(kOutputGain), 0.0, 1e-9);
+      EndOfRun(host, 0);
+      EXPECT_NEAR(Gain(kInputGain), 0.0, 1e-9);
+      EXPECT_NEAR(Gain(kOutputGain), 0.0, 1e-9) << "the late answer undid the pair set afresh";
+      host.MoveTo(kInputGain, "2");
+      EndOfRun(host, host.RoundsRun());
+      EXPECT_NEAR(Gain(kInputGain), 2.0, 1e-9);
+      EXPECT_NEAR(Gain(kOutputGain), -2.0, 1e-9) << "the link moves from the pair set afresh";
+    }
+  }
+}
+
 // A host that sends back the normalised value of a shaped parameter's value after a restore
 // leaves the value exact, byte for byte, and runs no reaction (the drive area would store
 // itself into its tab's memory, and ask the host for that).
