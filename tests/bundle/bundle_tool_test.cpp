@@ -1,7 +1,7 @@
 // The real aaxhost executable on the real Vellicor bundle: description and parameter list
 // against golden texts, the default state chunk against a golden file, state files, renders
-// with automation, load cycles, the editor object, the help's examples run as printed, and
-// what the bundle exports.
+// with automation, load cycles, the editor object, the help's examples run as printed, the
+// demo's report of the values its renders ran with, and what the bundle exports.
 
 #include "product/bundle/DemoSignal.h"
 #include "standin/aaxhost/tool/instance/BundleLoader.h"
@@ -390,6 +390,55 @@ TEST_F(BundleToolTest, EveryExampleInTheHelpRunsAsPrinted)
       Quoted(mHome.Path()) + " VELLICOR_HOME_FOLDER=" + Quoted(mHome.Path()) + " sh " + Quoted(script) + " 2>&1");
     EXPECT_EQ(run.exitCode, 0) << example << "\n" << run.output;
   }
+}
+
+// The lines of `text` from the first that starts with `first` up to the one before the first
+// after it that starts with `end`; "" when there is no such line.
+std::string LinesFrom(const std::string& text, const std::string& first, const std::string& end)
+{
+  const size_t from = text.find("\n" + first);
+  if (from == std::string::npos)
+    return std::string();
+  const size_t to = text.find("\n" + end, from + 1);
+  return to == std::string::npos ? std::string() : text.substr(from + 1, to - from);
+}
+
+// The demo's renders, run as scripts/demo runs them (its own render lines and its reading back of
+// the values each ran with, through this build's aaxhost and bundle on the demo's input): what
+// its report says each ran with is what the tool printed at the render's end, every parameter
+// its options set, in their order, and an automated one at its last block.
+TEST_F(BundleToolTest, TheDemoReportsTheValuesItsRendersRanWith)
+{
+  const std::string demo = ReadFile(testsupport::SourcePath("scripts/demo"));
+  const std::string ranWith = LinesFrom(demo, "ran_with() {", "}");
+  const std::string renders = LinesFrom(demo, "render gentle ", "# The editor");
+  ASSERT_FALSE(ranWith.empty());
+  ASSERT_FALSE(renders.empty());
+  const std::string out = mFiles.File("out");
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  ASSERT_EQ(rename(WriteDemoInput(2, 4.0).c_str(), (out + "/demo-input.wav").c_str()), 0);
+  ASSERT_EQ(rename(WriteDemoInput(1, 4.0).c_str(), (out + "/demo-input-mono.wav").c_str()), 0);
+  const std::string script = mFiles.File("demo.sh");
+  // The demo's render, but that it prints what it reads back and nothing else.
+  const std::string render = "render() {\n"
+                             "  local name=$1 input=$2 log\n"
+                             "  shift 3\n"
+                             "  log=$(\"$aaxhost\" render \"$bundle\" \"$input\" \"$out/demo-$name.wav\" \"$@\" 2>&1) ||\n"
+                             "    { printf '%s\\n' \"$log\"; exit 1; }\n"
+                             "  echo \"$name: $(ran_with \"$log\" \"$@\")\"\n"
+                             "}\n";
+  WriteFile(script, "set -euo pipefail\naaxhost=" + Quoted(AAXHOST_EXE) + " bundle=" + Quoted(VELLICOR_BUNDLE) +
+                      " out=" + Quoted(out) + "\n" + ranWith + "}\n" + render + renders);
+  const ToolRun run = testsupport::RunWatchedCommand("env VELLICOR_HOME_FOLDER=" + Quoted(mHome.Path()) + " bash " +
+                                                     Quoted(script) + " 2>&1");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "gentle: Drive = 25.00%, Drive Tone = 55.00%\n"
+                        "heavy: Link Gains = 1, Input Gain = 6.00dB, Drive = 90.00%, Limit = CLIPPER, OverSampling = "
+                        "4x, Output Gain = -3.00dB\n"
+                        "midside: Stereo Mode = 1, Mid-Side Pusher = 60.00%, Drive = 50.00%, OverSampling = 2x\n"
+                        "drive-sweep: Drive = 99.73% (automated: its value at the last block), OverSampling = 8x\n"
+                        "mono: Drive = 60.00%, Master Dry Blend = 50.00%\n"
+                        "bypass: Master Bypass = on, Drive = 90.00%\n");
 }
 
 TEST_F(BundleToolTest, TheEditorObjectReportsTheEditorSizeAndGivesBackEveryReference)

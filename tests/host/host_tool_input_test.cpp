@@ -104,6 +104,37 @@ std::string Mp3(int count, std::optional<uint32_t> xingFrames, std::optional<Enc
   return bytes;
 }
 
+// `count` silent layer III frames, mono at 8 kbit/s, of MPEG-2 at 24 kHz (24 bytes each) or
+// MPEG-2.5 at 12 kHz (48 bytes): the smallest there are. The first, padded by a byte, is an Xing
+// frame declaring `xingFrames` frames, with an encoder's tag stating `trim` when given; its body
+// ends with the last field it holds.
+std::string TightMp3(bool mpeg25, int count, uint32_t xingFrames, std::optional<EncoderTrim> trim = std::nullopt)
+{
+  const size_t size = mpeg25 ? 48 : 24;
+  std::string bytes;
+  for (int i = 0; i < count; ++i)
+  {
+    std::string frame = mpeg25 ? "\xff\xe3" : "\xff\xf3";
+    frame += i == 0 ? "\x16\xc0" : "\x14\xc0";
+    frame += std::string(9, '\0'); // side information
+    if (i == 0)
+    {
+      frame += "Xing";
+      Put(frame, 1, 4, true); // the frame count is present
+      Put(frame, xingFrames, 4, true);
+      if (trim)
+      {
+        frame += "LAME3.100" + std::string(12, '\0');
+        Put(frame, uint64_t(trim->delay) << 12 | trim->padding, 3, true);
+      }
+      EXPECT_EQ(frame.size(), size + 1);
+    }
+    frame.resize(i == 0 ? size + 1 : size, '\0');
+    bytes += frame;
+  }
+  return bytes;
+}
+
 // A mono 16-bit FLAC file of 2400 frames written by the audio library; with `knownLength` false
 // its STREAMINFO total is 0 ("unknown"), as streaming encoders leave it.
 void WriteFlac(const std::string& path, bool knownLength)
@@ -1157,6 +1188,11 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     // anything in an Xing frame; a byte after them that is not zero makes the frame audio.
     {"xing-crc-bytes.mp3", std::string(Mp3(5, 4)).replace(4, 2, "\x12\x34"), 4079, 4079, "", 44100},
     {"xing-side-info.mp3", std::string(Mp3(5, 4)).replace(6, 1, "\x01"), 5760, 5760, "", 44100},
+    // Xing frames as small as layer III has them, whose last field ends the frame: the frame
+    // count (its 10 frames less the decoder's delay), and the encoder's tag (less the encoder's
+    // delay too, and its padding but for the decoder's delay).
+    {"tight-count.mp3", TightMp3(false, 11, 10), 5231, 5231, "", 24000},
+    {"tight-trim.mp3", TightMp3(true, 11, 10, EncoderTrim{100, 600}), 5060, 5060, "", 12000},
     {"comm.aiff", Aiff(4800, 4800, 266944), 266944, 2000, " declares 266944 frames but decodes only 2400"},
     {"cut.mp3", lame.substr(0, lame.size() / 2), 24000, 8000, " declares 24000 frames but decodes only"},
   };
@@ -1399,10 +1435,12 @@ std::string WaveHeader(uint32_t riff, const std::string& fmt, uint32_t data)
 
 // Pipe-written files holding more than 4 GiB of audio, whose 32-bit sizes cannot state it (made
 // sparse): sox's WAVE sizes over 537,600,000 frames of float stereo, ffmpeg's all-ones WAVE sizes
-// and AU's own "unknown" (big-endian samples) over 550,000,000. Every frame to the end of the
-// file is stated, where the audio library shown the header alone would count 536,870,911, and
-// the first ones decode as written (bench/pipe_inputs_past_4gib.py renders them whole). Compressed
-// audio under such a size, which the library would count only as far as the field, is refused.
+// and AU's own "unknown" (big-endian samples) over 550,000,000, and sox's AIFF sizes over 4 GiB
+// less 8 bytes of sound (past 4 GiB with the 8 bytes more that its size counts). Every frame to
+// the end of the file is stated, where the audio library shown the header alone would count
+// 536,870,911 (536,870,910 of the AIFF), and the first ones decode as written
+// (bench/pipe_inputs_past_4gib.py renders them whole). Compressed audio under such a size, which
+// the library would count only as far as the field, is refused.
 TEST(HostToolInputTest, APipeFileOfMoreThan4GiBStatesEveryFrameItHolds)
 {
   testsupport::TempDir dir;
@@ -1413,6 +1451,24 @@ TEST(HostToolInputTest, APipeFileOfMoreThan4GiBStatesEveryFrameItHolds)
   std::string au = ".snd";
   for (const uint32_t field : {24u, 0xffffffffu, 6u, 48000u, 2u}) // offset, size, 32-bit float, rate, stereo
     Put(au, field, 4, true);
+  // sox's AIFF to a pipe (here AIFC of big-endian floats), whose SSND size counts the sound and
+  // 8 bytes more: 4 GiB less 8 bytes of sound fit no 32-bit size there, though they would in a
+  // WAVE data chunk's.
+  constexpr uint32_t kSoxAiffMarker = 0x7f000000u;
+  std::string aifc = "FORM";
+  Put(aifc, 4 + 12 + 32 + 16 + uint64_t(kSoxAiffMarker), 4, true); // as far as the SSND size says
+  aifc += "AIFCFVER";
+  Put(aifc, 4, 4, true);
+  Put(aifc, 0xa2805140u, 4, true);
+  aifc += "COMM";
+  Put(aifc, 24, 4, true);
+  Put(aifc, 2, 2, true);
+  Put(aifc, kSoxAiffMarker / 8, 4, true);
+  Put(aifc, 32, 2, true);
+  aifc += std::string("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10) + "fl32" + std::string(2, '\0'); // 48 kHz, no name
+  aifc += "SSND";
+  Put(aifc, kSoxAiffMarker + 8, 4, true);
+  Put(aifc, 0, 8, true); // offset and block size
   struct Case
   {
     const char* name;
@@ -1424,6 +1480,7 @@ TEST(HostToolInputTest, APipeFileOfMoreThan4GiBStatesEveryFrameItHolds)
     {"sox.wav", WaveHeader(0x7ffff024u, floatFmt, 0x7ffff000u), 537600000, false},
     {"ffmpeg.wav", WaveHeader(0xffffffffu, floatFmt, 0xffffffffu), 550000000, false},
     {"unknown.au", au, 550000000, true},
+    {"sox.aifc", aifc, (uint64_t(1) << 29) - 1, true},
   };
   for (const Case& c : cases)
   {
