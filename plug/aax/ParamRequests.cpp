@@ -115,9 +115,9 @@ bool ParamRequests::Needed(const Slot& slot, double normalized)
 {
   // Asked for already?
   if (slot.Waiting() > 0)
-    return std::fabs(slot.At(slot.count - 1).normalized - normalized) > kAnswerDistance;
+    return !Same(slot.At(slot.count - 1).normalized, normalized);
   // Held by the host, with no late answer to set aside?
-  return slot.remembered > 0 || std::fabs(slot.host - normalized) > kAnswerDistance;
+  return slot.remembered > 0 || !Same(slot.host, normalized);
 }
 
 void ParamRequests::SettleRefusals(int paramIdx)

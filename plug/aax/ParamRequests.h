@@ -119,8 +119,9 @@
 // answer of a request no longer kept is the host's own change.
 //
 // Values are compared as the host sees them: normalised, within kSameNormalized (a taper's round
-// trip moves a value by rounding) where the parameter's own value is concerned, within
-// kAnswerDistance where the host's is. Nothing here allocates after Reset, and the lock is never
+// trip moves a value by rounding), except that an update answers a request within
+// kAnswerDistance. So a value the plug-in sets is asked for unless the host holds it exactly,
+// and the host always learns the value the instance holds. Nothing here allocates after Reset, and the lock is never
 // held across a call out of this class, so a host may answer inside the request on the same
 // thread.
 

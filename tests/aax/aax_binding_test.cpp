@@ -759,6 +759,15 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
     held.clear();
     mPlugin->QueueParameterState();
     EXPECT_TRUE(held.empty());
+    // The instance holds 0.3002 and the host its float: a value the plug-in sets that close to
+    // the host's is still asked for, so that the host holds what the instance holds.
+    const double hostFloat = Normalized("2");
+    ASSERT_NE(hostFloat, 0.3002);
+    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(hostFloat + 1e-7));
+    mPlugin->TellHostWaitingValues();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_NEAR(held[0].second, hostFloat + 1e-7, 1e-12);
+    deliver(held[0].first, held[0].second);
     mPlugin->SetParamFromUIAndNotify(kDrive, 0.31);
     mPlugin->mChanges.clear();
     deliver("2", 0.31 + 2e-6);
