@@ -250,7 +250,7 @@ void Vellicor::React(int paramIdx, plug::EParamChangeSource source, EChange kind
     case kOutputGain:
       if (kind == EChange::kRefused)
       {
-        mGainRefusedAt[paramIdx == kInputGain ? 0 : 1] = mLinkMoves;
+        mGainRefusedAt[GainSlot(paramIdx)] = mLinkMoves;
         TakeGainPair();
       }
       else if (paramIdx == kInputGain)
@@ -340,8 +340,7 @@ bool Vellicor::UndoGainRefusal(int paramIdx, double undone)
 {
   if ((paramIdx != kInputGain && paramIdx != kOutputGain) || ParamValue(kLinkGains) != 0.0)
     return false;
-  const unsigned refusedAt = mGainRefusedAt[paramIdx == kInputGain ? 0 : 1];
-  const int carrier = refusedAt == mLinkMoves ? paramIdx : mLinkMoved;
+  const int carrier = mGainRefusedAt[GainSlot(paramIdx)] == mLinkMoves ? paramIdx : mLinkMoved;
   double& last = carrier == kInputGain ? mLastInputGain : mLastOutputGain;
   last += undone;
   SetOwnValue(carrier, last);

@@ -217,10 +217,11 @@ private:
   // Where what a refusal of a gain took off the link lives. A refusal leaves the refused gain's
   // memory off by what it moved it; once the link moves a gain (ReactToGain) after it, that gain
   // carries it. So: the link's moves counted, the gain it moved last, and the count at each
-  // gain's last refusal (indexed 0 for Input, 1 for Output).
+  // gain's last refusal (by GainSlot).
   unsigned mLinkMoves = 0;
   int mLinkMoved = kOutputGain;
   std::array<unsigned, 2> mGainRefusedAt{};
+  static std::size_t GainSlot(int gainIdx) { return gainIdx == kInputGain ? 0 : 1; }
   std::array<int, kNumTiltTabs> mTiltCounters{};
 
   // Requests for the main thread, served by OnIdleTick.
