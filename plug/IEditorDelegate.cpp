@@ -59,13 +59,7 @@ void IEditorDelegate::HandleParamChange(int paramIdx, EParamChangeSource, int)
 
 void IEditorDelegate::HandleParamChangeByIndex(int) {}
 
-void IEditorDelegate::HandleRefusedParamChange(int paramIdx) { HandleParamChange(paramIdx, kHost, -1); }
-
-void IEditorDelegate::HandleRefusalUndone(int paramIdx, double, bool moved)
-{
-  if (moved)
-    HandleRefusedParamChange(paramIdx);
-}
+void IEditorDelegate::HandleParamSettledByHost(int paramIdx, EHostSettled) { HandleParamChange(paramIdx, kHost, -1); }
 
 void IEditorDelegate::OnParamChangeUI(int, EParamChangeSource) {}
 

@@ -27,6 +27,14 @@ enum EParamChangeSource : int32_t
   kDelegate = 4
 };
 
+// How the host settled a request of the plug-in's that moved its parameter to the host's value
+// (IEditorDelegate::HandleParamSettledByHost).
+enum class EHostSettled
+{
+  kRefused, // the host sent a value of its own while the request waited
+  kTaken,   // the host answered it, late or within its precision, or let it pass unanswered
+};
+
 class IEditorDelegate
 {
 public:
@@ -72,17 +80,14 @@ public:
   // Runs on the thread that delivers the change; the default calls HandleParamChangeByIndex.
   virtual void HandleParamChange(int paramIdx, EParamChangeSource source, int sampleOffset);
   virtual void HandleParamChangeByIndex(int paramIdx);
-  // The host refused the plug-in's own request of a parameter, which has taken the host's value
-  // instead, or answered late a request taken for refused: a change with the host as source,
-  // told apart so that a reaction need not ask the host again for what it has just decided.
-  // The default is HandleParamChange with kHost.
-  virtual void HandleRefusedParamChange(int paramIdx);
-  // The host has answered exactly a request it was taken to refuse by its silence (or one
-  // newer): those refusals were provisional. `undone` is how far they had moved the parameter
-  // (its own value, held minus taken, summed): a memory that followed them goes back by it, and
-  // what follows from it may be asked for. `moved`: the parameter has taken the answer's value.
-  // The default reacts as to a refusal when the parameter moved, and does nothing otherwise.
-  virtual void HandleRefusalUndone(int paramIdx, double undone, bool moved);
+  // A parameter took the host's value other than by a change of the host's own: the host refused
+  // a request of the plug-in's (kRefused: its value wins, and a reaction need not ask it again
+  // for what it has just refused), or took one (kTaken: it answered the request, late or within
+  // its precision, or let it pass unanswered and the parameter has the host's value back). A
+  // value taken is no change of anyone's: what the plug-in remembers of the values it asked for
+  // stays, and only what shows the parameter follows it. The default is HandleParamChange with
+  // kHost for both.
+  virtual void HandleParamSettledByHost(int paramIdx, EHostSettled how);
   virtual void OnParamChangeUI(int paramIdx, EParamChangeSource source);
   // For each parameter in index order: HandleParamChange, then OnParamChangeUI.
   virtual void NotifyAllParamsChanged(EParamChangeSource source);

@@ -91,18 +91,13 @@ public:
   //   control's, a restore's, a preset recall's. The host is asked at once.
   // - SetParamByPlugin: a value the plug-in sets by itself (a reaction, an editor action, the
   //   editor scale). The host is asked only when it is not being asked for the value already
-  //   and does not hold it (a binding that remembers a refused request asks although the host
-  //   holds it, so that the refused request's late answer is set aside), and only with the
-  //   next TellHostWaitingValues: a reaction sets its values
-  //   under its own lock and tells the host once it has let the lock go. A binding also tells
-  //   the host what waits at its next call from the host.
+  //   and does not hold it (a binding may ask although the host holds it, so that a late answer
+  //   still owed is set aside), and only with the next TellHostWaitingValues: a reaction sets
+  //   its values under its own lock and tells the host once it has let the lock go. A binding
+  //   also tells the host what waits at its next call from the host.
   // Here, without a binding, the first tells the host's hook at once and the second only stores.
   virtual void SetParamAndTellHost(int paramIdx, double value);
   virtual void SetParamByPlugin(int paramIdx, double value);
-  // The plug-in has set its memories of a parameter afresh (a snapshot switched in, a link
-  // re-based): a binding that takes a refusal by silence for provisional no longer undoes one
-  // made before now (IEditorDelegate::HandleRefusalUndone). Here, without a binding, nothing.
-  virtual void SettleRefusals(int /*paramIdx*/) {}
   virtual void TellHostWaitingValues() {}
   virtual void OnHostStateDirty() {}
   virtual void OnHostRestartRequested() {}

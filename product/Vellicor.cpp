@@ -17,14 +17,6 @@ bool IsSnapshotParam(int paramIdx)
   return paramIdx != kDelta && paramIdx != kABSelect && paramIdx != kPluginScale && paramIdx != kOverSampling;
 }
 
-// (int) of a parameter value, without the undefined conversion of NaN or huge values.
-int TruncatedIndex(double v)
-{
-  if (!(v > -1e9 && v < 1e9))
-    return -1;
-  return static_cast<int>(v);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -53,11 +45,10 @@ void VellicorConstructionLock::ReleaseConstructionLock() noexcept
 Vellicor::Vellicor(const plug::InstanceInfo& info)
   : VellicorConstructionLock()
   , plug::IPluginAAX(info, MakeVellicorConfig(), plug::ETickStart::kAfterConstruction)
+  , mRows(kNumParams, IsSnapshotParam)
 {
-  // The engine, its level records and every reaction memory start as their members say;
-  // both snapshots start with every entry unset.
-  for (Snapshot& snapshot : mSnapshots)
-    snapshot.assign(kSnapshotSize, kUnsetSnapshotValue);
+  // The engine, its level records and every reaction memory start as their members say: both
+  // A/B rows with every entry unset.
 
   FormatChannelLabel(plug::kInput, 0, "Main L", true);
   FormatChannelLabel(plug::kInput, 1, "Main R", true);
@@ -117,11 +108,8 @@ void Vellicor::SetOwnValue(int paramIdx, double value)
 
 void Vellicor::CopyIntoActiveRow(int paramIdx)
 {
-  if (paramIdx <= kPluginScale)
-    return;
-  const int selected = TruncatedIndex(ParamValue(kABSelect));
-  if (selected == 0 || selected == 1)
-    mSnapshots[static_cast<std::size_t>(selected)][static_cast<std::size_t>(paramIdx)] = ParamValue(paramIdx);
+  if (paramIdx > kPluginScale)
+    mRows.Record(ABRows::RowOf(ParamValue(kABSelect)), paramIdx, ParamValue(paramIdx));
 }
 
 void Vellicor::SetParamFromAction(int paramIdx, double value)
@@ -184,26 +172,9 @@ void Vellicor::HandleParamChange(int paramIdx, plug::EParamChangeSource source, 
   HandleChange(paramIdx, source, EChange::kChanged);
 }
 
-void Vellicor::HandleRefusedParamChange(int paramIdx) { HandleChange(paramIdx, plug::kHost, EChange::kRefused); }
-
-void Vellicor::HandleRefusalUndone(int paramIdx, double undone, bool moved)
+void Vellicor::HandleParamSettledByHost(int paramIdx, plug::EHostSettled how)
 {
-  try
-  {
-    bool undoneHere = false;
-    {
-      std::lock_guard<std::mutex> lock(mReactionMutex);
-      undoneHere = UndoGainRefusal(paramIdx, undone);
-    }
-    // What the undo asks goes to the host with the binding's next call, as for any reaction to
-    // the host.
-    if (!undoneHere && moved)
-      HandleRefusedParamChange(paramIdx);
-  }
-  catch (...)
-  {
-    // A failing lock leaves the reaction out; the parameter value itself is stored.
-  }
+  HandleChange(paramIdx, plug::kHost, how == plug::EHostSettled::kRefused ? EChange::kRefused : EChange::kTaken);
 }
 
 void Vellicor::HandleChange(int paramIdx, plug::EParamChangeSource source, EChange kind)
@@ -233,7 +204,11 @@ void Vellicor::React(int paramIdx, plug::EParamChangeSource source, EChange kind
   // A restore or preset recall keeps the values it loads: the reactions only bring their
   // memories in line with them.
   const bool loading = source == plug::kPresetRecall;
-  CopyIntoActiveRow(paramIdx);
+  // A value taken back from the host is no change: no memory records it, and only what shows
+  // the parameter follows it.
+  const bool changed = kind != EChange::kTaken;
+  if (changed)
+    CopyIntoActiveRow(paramIdx);
 
   switch (paramIdx)
   {
@@ -248,15 +223,13 @@ void Vellicor::React(int paramIdx, plug::EParamChangeSource source, EChange kind
       break;
     case kInputGain:
     case kOutputGain:
+      // The host's refusal moved the gain off the link: the link starts again from the pair
+      // held. A gain taken back from the host leaves the link as it was: its next move asks
+      // from the same memory, and a late answer confirms what was asked.
       if (kind == EChange::kRefused)
-      {
-        mGainRefusedAt[GainSlot(paramIdx)] = mLinkMoves;
-        TakeGainPair();
-      }
-      else if (paramIdx == kInputGain)
-        ReactToGain(kInputGain, kOutputGain, loading);
-      else
-        ReactToGain(kOutputGain, kInputGain, loading);
+        SyncGainMemories();
+      else if (changed)
+        ReactToGain(paramIdx, paramIdx == kInputGain ? kOutputGain : kInputGain, loading);
       break;
     case kStereoMode:
       mEngine.RequestStateClear();
@@ -269,13 +242,13 @@ void Vellicor::React(int paramIdx, plug::EParamChangeSource source, EChange kind
       break;
     case kTiltSwitch:
       if (loading)
-        RestartTiltRuns();
+        mTiltRuns.Restart();
       else
-        SelectTiltTab(source == plug::kUI);
+        ShowTiltTab(changed, changed && source == plug::kUI);
       break;
     case kDriveAreaLow:
     case kDriveAreaHigh:
-      if (!loading)
+      if (changed && !loading)
         StoreTiltArea(paramIdx);
       break;
     case kLinkGains:
@@ -288,145 +261,64 @@ void Vellicor::React(int paramIdx, plug::EParamChangeSource source, EChange kind
 
 void Vellicor::SwitchSnapshot(bool keepLoadedValues)
 {
-  const int next = TruncatedIndex(ParamValue(kABSelect));
-  if (next != 0 && next != 1)
-    return;
+  const int next = ABRows::RowOf(ParamValue(kABSelect));
   if (keepLoadedValues)
   {
-    // The loaded values are the selected snapshot's; nothing is swapped in.
-    mActiveSnapshot = next;
+    // The loaded values are the selected row's; nothing is swapped in.
+    mRows.Activate(next);
     return;
   }
-
-  Snapshot& previous = mSnapshots[static_cast<std::size_t>(mActiveSnapshot)];
-  Snapshot& target = mSnapshots[static_cast<std::size_t>(next)];
-  const int n = std::min(NParams(), static_cast<int>(kNumParams));
-  for (int i = 0; i < n; ++i)
-  {
-    if (!IsSnapshotParam(i))
-      continue;
-    const std::size_t slot = static_cast<std::size_t>(i);
-    const double current = ParamValue(i);
-    previous[slot] = current;
-    double v = target[slot];
-    // A snapshot never written takes the current values.
-    if (v == kUnsetSnapshotValue)
-    {
-      v = current;
-      target[slot] = v;
-    }
-    SetOwnValue(i, v);
-  }
-  mActiveSnapshot = next;
-  // The link continues from the pair the snapshot brought, not from the pair left behind.
+  const bool switched = mRows.Switch(
+    next, [this](int i) { return ParamValue(i); }, [this](int i, double v) { SetOwnValue(i, v); });
+  if (!switched)
+    return;
+  // The link continues from the pair the row brought, not from the pair left behind.
   SyncGainMemories();
   mResendParamsRequest.store(true, std::memory_order_release);
 }
 
-void Vellicor::SyncGainMemories()
-{
-  SettleRefusals(kInputGain);
-  SettleRefusals(kOutputGain);
-  TakeGainPair();
-}
-
-void Vellicor::TakeGainPair()
-{
-  mLastInputGain = ParamValue(kInputGain);
-  mLastOutputGain = ParamValue(kOutputGain);
-}
-
-bool Vellicor::UndoGainRefusal(int paramIdx, double undone)
-{
-  if ((paramIdx != kInputGain && paramIdx != kOutputGain) || ParamValue(kLinkGains) != 0.0)
-    return false;
-  const int carrier = mGainRefusedAt[GainSlot(paramIdx)] == mLinkMoves ? paramIdx : mLinkMoved;
-  double& last = carrier == kInputGain ? mLastInputGain : mLastOutputGain;
-  last += undone;
-  SetOwnValue(carrier, last);
-  mResendParamsRequest.store(true, std::memory_order_release);
-  return true;
-}
+void Vellicor::SyncGainMemories() { mLink.Take(ParamValue(kInputGain), ParamValue(kOutputGain)); }
 
 void Vellicor::ReactToGain(int changedIdx, int otherIdx, bool keepLoadedValues)
 {
   // "Link Gains" at 0 links the gains.
   if (ParamValue(kLinkGains) != 0.0)
     return;
-  const bool inputChanged = changedIdx == kInputGain;
-  double& lastChanged = inputChanged ? mLastInputGain : mLastOutputGain;
-  double& lastOther = inputChanged ? mLastOutputGain : mLastInputGain;
-  const double value = ParamValue(changedIdx);
-
   if (keepLoadedValues)
   {
-    // A restore's pair is set afresh.
+    // A restore's pair is taken afresh.
     SyncGainMemories();
     return;
   }
-
-  // The other gain moves the opposite way; its memory keeps the unclamped result, so
-  // reversing the move restores the earlier pair.
-  const double other = lastOther - (value - lastChanged);
-  SetOwnValue(otherIdx, other);
-  lastOther = other;
-  lastChanged = value;
-  ++mLinkMoves;
-  mLinkMoved = otherIdx;
+  SetOwnValue(otherIdx, mLink.Follow(changedIdx == kInputGain, ParamValue(changedIdx)));
   mResendParamsRequest.store(true, std::memory_order_release);
 }
 
-int Vellicor::TiltTab(double switchValue)
-{
-  const int t = TruncatedIndex(switchValue);
-  return t == 0 ? 0 : (t == 1 ? 1 : 2);
-}
-
-void Vellicor::SelectTiltTab(bool countSelection)
+void Vellicor::ShowTiltTab(bool selected, bool counted)
 {
   // A preset being recalled has not reached the idle hook yet: its drive area stays.
   if (mLastPresetSeen.load(std::memory_order_acquire) != mPresetIndex.load(std::memory_order_acquire))
     return;
 
-  const int tab = TiltTab(ParamValue(kTiltSwitch));
-  const int lowIdx = kLowDriveAreaLow + 2 * tab;
+  const int tab = TiltRuns::Tab(ParamValue(kTiltSwitch));
+  const int lowIdx = TiltRuns::StoredLow(tab);
   const int highIdx = lowIdx + 1;
-
-  // Four selections of the same tab in a row reset its area. Any selection of a tab breaks
-  // the other tabs' runs, but only the user's clicks count: automation repeating a value
-  // must not wipe the stored area.
-  for (int t = 0; t < kNumTiltTabs; ++t)
-    if (t != tab)
-      mTiltCounters[static_cast<std::size_t>(t)] = 0;
-  if (countSelection)
+  // The fourth click of the same tab in a row resets its area.
+  if (selected && mTiltRuns.Select(tab, counted))
   {
-    int& counter = mTiltCounters[static_cast<std::size_t>(tab)];
-    if (counter++ == 3)
-    {
-      counter = 0;
-      for (int idx : {lowIdx, highIdx})
-        if (const plug::IParam* stored = GetParam(idx))
-          SetOwnValue(idx, stored->defaultValue);
-    }
+    for (int idx : {lowIdx, highIdx})
+      if (const plug::IParam* stored = GetParam(idx))
+        SetOwnValue(idx, stored->defaultValue);
   }
-
   SetOwnValue(kDriveAreaLow, ParamValue(lowIdx));
   SetOwnValue(kDriveAreaHigh, ParamValue(highIdx));
   mResendParamsRequest.store(true, std::memory_order_release);
 }
 
-void Vellicor::RestartTiltRuns()
-{
-  // A load brings its own tab and areas: no run of clicks before it goes on after it. The
-  // loaded values stay as they are, so nothing else is written or re-sent.
-  mTiltCounters.fill(0);
-}
-
 void Vellicor::StoreTiltArea(int areaIdx)
 {
-  const int tab = TiltTab(ParamValue(kTiltSwitch));
-  const int storedIdx = kLowDriveAreaLow + 2 * tab + (areaIdx == kDriveAreaHigh ? 1 : 0);
-  SetOwnValue(storedIdx, ParamValue(areaIdx));
+  const int lowIdx = TiltRuns::StoredLow(TiltRuns::Tab(ParamValue(kTiltSwitch)));
+  SetOwnValue(areaIdx == kDriveAreaHigh ? lowIdx + 1 : lowIdx, ParamValue(areaIdx));
   mResendParamsRequest.store(true, std::memory_order_release);
 }
 
@@ -435,52 +327,39 @@ void Vellicor::StoreTiltArea(int areaIdx)
 
 void Vellicor::CopySnapshot(int from, int to)
 {
-  if (from < 0 || from >= kNumSnapshots || to < 0 || to >= kNumSnapshots || from == to)
-    return;
   {
     std::lock_guard<std::mutex> lock(mReactionMutex);
-    const Snapshot& source = mSnapshots[static_cast<std::size_t>(from)];
-    Snapshot& target = mSnapshots[static_cast<std::size_t>(to)];
-    const bool targetActive = ParamValue(kABSelect) == static_cast<double>(to);
-    const int n = std::min(NParams(), static_cast<int>(kNumParams));
-    for (int i = 0; i < n; ++i)
+    if (!mRows.Copy(from, to, [](int i) { return i == kDelta || i == kPluginScale; }))
+      return;
+    if (ABRows::RowOf(ParamValue(kABSelect)) == to)
     {
-      if (i == kDelta || i == kPluginScale)
-        continue;
-      const std::size_t slot = static_cast<std::size_t>(i);
-      const double copied = source[slot];
-      target[slot] = copied;
-      if (targetActive && copied != kUnsetSnapshotValue)
-        SetOwnValue(i, copied);
-    }
-    if (targetActive)
+      // The row copied into is active: the parameters take its values (an unset entry leaves
+      // its parameter alone).
+      for (int i = 0; i < kNumParams; ++i)
+        if (i != kDelta && i != kPluginScale && mRows.Get(to, i) != kUnsetSnapshotValue)
+          SetOwnValue(i, mRows.Get(to, i));
       SyncGainMemories();
+    }
   }
   TellHostWaitingValues();
 }
 
 void Vellicor::LoadFromEditor(const std::function<void()>& load)
 {
-  std::array<Snapshot, kNumSnapshots> before;
-  {
+  const ABRows before = [this] {
     std::lock_guard<std::mutex> lock(mReactionMutex);
-    before = mSnapshots;
-  }
+    return mRows;
+  }();
   // The load recalls a preset, whose change hooks take the lock themselves.
   load();
 
   {
     std::lock_guard<std::mutex> lock(mReactionMutex);
-    mSnapshots = before;
-    const int selected = TruncatedIndex(ParamValue(kABSelect));
-    if (selected == 0 || selected == 1)
-    {
-      mActiveSnapshot = selected;
-      Snapshot& active = mSnapshots[static_cast<std::size_t>(selected)];
-      const int n = std::min(NParams(), static_cast<int>(kNumParams));
-      for (int i = kPluginScale + 1; i < n; ++i)
-        active[static_cast<std::size_t>(i)] = ParamValue(i);
-    }
+    mRows = before;
+    const int selected = ABRows::RowOf(ParamValue(kABSelect));
+    mRows.Activate(selected);
+    for (int i = kPluginScale + 1; i < kNumParams; ++i)
+      mRows.Record(selected, i, ParamValue(i));
     SyncGainMemories();
   }
   // The host's parameters (its automation, its controls) take the loaded values too; the host
@@ -557,19 +436,17 @@ void Vellicor::OnEditorClosing()
 int Vellicor::GetActiveSnapshot() const
 {
   std::lock_guard<std::mutex> lock(mReactionMutex);
-  return mActiveSnapshot;
+  return mRows.Active();
 }
 
 double Vellicor::GetSnapshotValue(int snapshot, int paramIdx) const
 {
   std::lock_guard<std::mutex> lock(mReactionMutex);
-  if (snapshot < 0 || snapshot >= kNumSnapshots || paramIdx < 0 || paramIdx >= kSnapshotSize)
-    return kUnsetSnapshotValue;
-  return mSnapshots[static_cast<std::size_t>(snapshot)][static_cast<std::size_t>(paramIdx)];
+  return mRows.Get(snapshot, paramIdx);
 }
 
 std::array<int, Vellicor::kNumTiltTabs> Vellicor::GetTiltCounters() const
 {
   std::lock_guard<std::mutex> lock(mReactionMutex);
-  return mTiltCounters;
+  return mTiltRuns.Runs();
 }

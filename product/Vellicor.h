@@ -17,13 +17,19 @@
 //     The host is told once the reaction lock is let go: at once for a change of the editor's
 //     or of the plug-in's own, with the binding's next call from the host for a reaction to
 //     the host's own change (so that a value the host delivers meanwhile, a second automation
-//     lane's, needs no request). When the host refuses a request, or answers it after it was
-//     taken for refused and rounded it, the parameter takes the host's value and reacts to it
-//     (HandleRefusedParamChange), without asking the host again for the other gain. An exact
-//     answer to a request taken for refused undoes what the refusal did to the gain link
-//     (HandleRefusalUndone).
+//     lane's, needs no request). What the plug-in remembers (the A/B rows, the gain link, the
+//     tilt runs and stored areas) moves only for what the user or the host did: a value a
+//     parameter takes back from the host (an answer, late or within the host's precision, or a
+//     refusal by its silence) moves none of it, and only what shows the parameter follows it
+//     (the rows the selector names, the area of the tab the tilt switch names, the engine). When
+//     the host refuses a request by sending its own value, that value wins, and the gain link
+//     starts again from the pair the instance then holds, without asking the host for the other
+//     gain (HandleParamSettledByHost).
 //   - OnIdleTick and OnEditorClosing run on the main thread.
 #include "plug/aax/IPluginAAX.h"
+#include "product/ABRows.h"
+#include "product/GainLink.h"
+#include "product/TiltRuns.h"
 #include "product/VellicorConstants.h"
 #include "product/engine/EngineParams.h"
 #include "product/engine/VellicorEngine.h"
@@ -63,11 +69,11 @@ class Vellicor : private VellicorConstructionLock, public plug::IPluginAAX
 {
 public:
   // An unset snapshot entry.
-  static constexpr double kUnsetSnapshotValue = -200.0;
+  static constexpr double kUnsetSnapshotValue = ABRows::kUnset;
   // Entries per snapshot; only the first kNumParams are used.
-  static constexpr int kSnapshotSize = 64;
-  static constexpr int kNumSnapshots = 2;
-  static constexpr int kNumTiltTabs = 3;
+  static constexpr int kSnapshotSize = ABRows::kSize;
+  static constexpr int kNumSnapshots = ABRows::kRows;
+  static constexpr int kNumTiltTabs = TiltRuns::kTabs;
 
   explicit Vellicor(const plug::InstanceInfo& info);
   ~Vellicor() override;
@@ -78,17 +84,11 @@ public:
 
   // ---- reactions ----
   void HandleParamChange(int paramIdx, plug::EParamChangeSource source, int sampleOffset) override;
-  // The host refused a request of the plug-in's, or answered it late and rounded, and the
-  // parameter holds the host's value: it reacts as to the host's own change, except that such a
-  // gain never moves the other one: the link starts from the pair the instance then holds. Asking the host to move the other gain again would meet the same
-  // refusal at every round, and a late answer moving it would start a walk of its own.
-  void HandleRefusedParamChange(int paramIdx) override;
-  // The host answered, after all, a gain's request that its silence had refused: with the
-  // gains linked, that gain's link memory goes back by what the refusals moved it, to where the
-  // answer in time would have left it, and the gain follows it (asked of the host only when it
-  // differs from what the host holds or is asked). Anything else reacts as to a refusal when
-  // the value moved.
-  void HandleRefusalUndone(int paramIdx, double undone, bool moved) override;
+  // The host refused a request of the plug-in's (its value wins: as the host's own change, except
+  // that a linked gain never moves the other one, and the link starts again from the pair the
+  // instance holds), or the parameter took the host's value back without anyone's change (only
+  // what shows the parameter follows it: see the class comment).
+  void HandleParamSettledByHost(int paramIdx, plug::EHostSettled how) override;
   void OnIdleTick() override;
   void OnEditorClosing() override;
   // Publishes the new current preset index to the audio side and the reactions.
@@ -156,8 +156,6 @@ protected:
   virtual bool SetPusherControlsEnabled(bool enabled);
 
 private:
-  using Snapshot = std::vector<double>;
-
   // The parameters' current values, the preset index, the channel count and the sample rate
   // for the engine (atomic loads only).
   void FillEngineParams(vellicor::EngineParams& params) const noexcept;
@@ -171,32 +169,28 @@ private:
   void CopyIntoActiveRow(int paramIdx);
 
   // The reactions, called with mReactionMutex held: to one change, then its parts.
-  // What a change does: kind says whether the host refused the plug-in's request or answered it
-  // late (the value is then the host's, as for source kHost).
+  // What moved the parameter: a change (the user's, the host's own, a load's), the host's
+  // refusal of a request (its value is the host's, as for source kHost), or a value taken back
+  // from the host, which is no change.
   enum class EChange
   {
     kChanged,
-    kRefused
+    kRefused,
+    kTaken,
   };
   void HandleChange(int paramIdx, plug::EParamChangeSource source, EChange kind);
   void React(int paramIdx, plug::EParamChangeSource source, EChange kind);
+  // The rows switch to the one the selector names (a load only makes it active: the values it
+  // loaded are that row's).
   void SwitchSnapshot(bool keepLoadedValues);
+  // One linked gain moved: the other follows it (a load's pair is taken as it is).
   void ReactToGain(int changedIdx, int otherIdx, bool keepLoadedValues);
-  void SelectTiltTab(bool countSelection);
-  // A restore or a preset recall: every tab's run of clicks starts afresh.
-  void RestartTiltRuns();
+  // The tab the tilt switch names shows its stored area; `counted`: an editor click, which adds
+  // to the tab's run; `selected`: a selection of anyone's, which ends the other tabs' runs.
+  void ShowTiltTab(bool selected, bool counted);
   void StoreTiltArea(int areaIdx);
-  // The gain-link memories take the current pair of gains, set afresh: a refusal of the host's
-  // made before is final for them (SettleRefusals).
+  // The gain link takes the pair the gains hold, afresh.
   void SyncGainMemories();
-  // The gain-link memories take the current pair after a refusal: provisionally, for an answer
-  // that comes after all undoes it (UndoGainRefusal).
-  void TakeGainPair();
-  // What refusals of a linked gain took off the link comes back (`undone`), and the gain that
-  // carries it follows; false when the gain is not a linked gain (mReactionMutex held).
-  bool UndoGainRefusal(int paramIdx, double undone);
-  // The tab index 0..2 of a "Tilt Switch" value (anything above 1 is the HI tab).
-  static int TiltTab(double switchValue);
 
   // The editor's scale into "Plugin Scale" when it changed, told to the host (main thread). A
   // pending change of "Plugin Scale" from outside is served first.
@@ -210,19 +204,9 @@ private:
 
   // Reaction state, guarded by mReactionMutex.
   mutable std::mutex mReactionMutex;
-  std::array<Snapshot, kNumSnapshots> mSnapshots;
-  int mActiveSnapshot = 0;
-  double mLastInputGain = 0.0;
-  double mLastOutputGain = 0.0;
-  // Where what a refusal of a gain took off the link lives. A refusal leaves the refused gain's
-  // memory off by what it moved it; once the link moves a gain (ReactToGain) after it, that gain
-  // carries it. So: the link's moves counted, the gain it moved last, and the count at each
-  // gain's last refusal (by GainSlot).
-  unsigned mLinkMoves = 0;
-  int mLinkMoved = kOutputGain;
-  std::array<unsigned, 2> mGainRefusedAt{};
-  static std::size_t GainSlot(int gainIdx) { return gainIdx == kInputGain ? 0 : 1; }
-  std::array<int, kNumTiltTabs> mTiltCounters{};
+  ABRows mRows;
+  GainLink mLink;
+  TiltRuns mTiltRuns;
 
   // Requests for the main thread, served by OnIdleTick.
   std::atomic<bool> mResendParamsRequest{false};

@@ -385,18 +385,26 @@ AAX_Result IPluginAAX::OnHostTimerTick()
   return AAX_CIPluginParameters::OnHostTimerTick();
 }
 
-void IPluginAAX::ApplyHostValue(int paramIdx, const ParamRequests::Update& update)
+void IPluginAAX::ApplyHostValue(int paramIdx, ParamRequests::EUpdate update)
 {
-  const bool moved = ParamRequests::Moved(update.kind);
+  if (update == ParamRequests::EUpdate::kNone)
+    return;
   // The editor shows the value the parameter took, read once here.
-  if (moved)
-    SendParamValueFromProcessor(paramIdx, false, GetParam(paramIdx)->Value());
-  if (update.undoes)
-    HandleRefusalUndone(paramIdx, update.undone, moved);
-  else if (update.kind == ParamRequests::EUpdate::kNewValue)
-    HandleParamChange(paramIdx, kHost, -1);
-  else if (ParamRequests::SettledByHost(update.kind))
-    HandleRefusedParamChange(paramIdx);
+  SendParamValueFromProcessor(paramIdx, false, GetParam(paramIdx)->Value());
+  switch (update)
+  {
+    case ParamRequests::EUpdate::kNewValue:
+      HandleParamChange(paramIdx, kHost, -1);
+      break;
+    case ParamRequests::EUpdate::kRefused:
+      HandleParamSettledByHost(paramIdx, EHostSettled::kRefused);
+      break;
+    case ParamRequests::EUpdate::kTaken:
+      HandleParamSettledByHost(paramIdx, EHostSettled::kTaken);
+      break;
+    case ParamRequests::EUpdate::kNone:
+      break;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -414,8 +422,6 @@ void IPluginAAX::SetParamByPlugin(int paramIdx, double value)
   if (IParam* param = GetParam(paramIdx))
     mRequests.Set(paramIdx, *param, value);
 }
-
-void IPluginAAX::SettleRefusals(int paramIdx) { mRequests.SettleRefusals(paramIdx); }
 
 void IPluginAAX::TellHostWaitingValues() { SendWaitingRequests(&ParamRequests::TakeUnsent); }
 

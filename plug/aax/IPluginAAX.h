@@ -67,16 +67,14 @@ public:
   IPluginAAX& operator=(const IPluginAAX&) = delete;
 
   // ---- host interface ----
-  // Identifier -> host parameter -> IParam index -> ParamRequests: the host's answer to a
-  // request of the plug-in changes nothing and runs no reaction; the host's own change, its
-  // refusal of a waiting request, or its late answer to a request taken for refused, is shaped,
-  // stepped, clamped and stored, and when it moved the value it is queued for the editor and
-  // the change hook runs with the host as source (HandleRefusedParamChange for a refusal and a
-  // rounded late answer); an exact answer that shows a refusal by silence provisional runs
-  // HandleRefusalUndone instead, moved or not. Unknown identifiers: -20001. A value that is not finite changes nothing
-  // (-20043); values outside 0..1 are clamped. The bypass and numbers outside 1..NParams()
-  // update only the host parameter. Every accepted update marks the identifier's packet dirty
-  // and adds 1 to the change count, even when nothing moved.
+  // Identifier -> host parameter -> IParam index -> ParamRequests: an update that leaves the
+  // parameter as it was changes nothing and runs no reaction; one that moved it is queued for the
+  // editor, and runs the change hook with the host as source for the host's own change, or
+  // HandleParamSettledByHost for a refusal or a value taken (ParamRequests::EUpdate). Unknown
+  // identifiers: -20001. A value that is not finite changes nothing (-20043); values outside
+  // 0..1 are clamped. The bypass and numbers outside 1..NParams() update only the host
+  // parameter. Every accepted update marks the identifier's packet dirty and adds 1 to the change
+  // count, even when nothing moved.
   AAX_Result UpdateParameterFromHost(AAX_CParamID id, double normalized, int32_t source) override;
   // The packet pass first tells the host every value the plug-in set by itself and has not
   // told yet (TellHostWaitingValues), the host's idle hook those that waited through its
@@ -110,7 +108,6 @@ public:
   // (the next InitEffect publishes the values instead), nor for a parameter left unpublished.
   void SetParamAndTellHost(int paramIdx, double value) override;
   void SetParamByPlugin(int paramIdx, double value) override;
-  void SettleRefusals(int paramIdx) override;
   // Sends every request still waiting to go, one set (with its touch and release) each.
   void TellHostWaitingValues() override;
 
@@ -215,13 +212,9 @@ private:
   // Sends the waiting requests that `take` gives (ParamRequests::TakeUnsent, or TakeSettled:
   // those made before the last idle round ended).
   void SendWaitingRequests(bool (ParamRequests::*take)(int&, double&));
-  // What a host update, or a request refused by the host's silence, did to a parameter: a value
-  // the parameter took (the host's own change, a refusal, a late answer) goes to the editor. An
-  // exact answer that shows refusals by silence provisional runs HandleRefusalUndone; otherwise
-  // a value taken runs the change hook with the host as source (HandleRefusedParamChange for a
-  // refusal and a rounded late answer: neither may ask the host again); anything else changed
-  // nothing.
-  void ApplyHostValue(int paramIdx, const ParamRequests::Update& update);
+  // What a host update, or a refusal by the host's silence, did to a parameter: a value it took
+  // goes to the editor, and runs the hook its kind names (see UpdateParameterFromHost).
+  void ApplyHostValue(int paramIdx, ParamRequests::EUpdate update);
 
   // Every request of the plug-in side, and the host's last value of each parameter.
   ParamRequests mRequests;

@@ -12,12 +12,12 @@ void ParamRequests::Slot::Check() const
 {
   assert(first >= 0 && first < kMaxWaiting);
   assert(count >= 0 && count <= kMaxWaiting);
-  assert(remembered >= 0 && remembered <= count);
-  assert(forgotten >= 0);
+  assert(refused >= 0 && refused <= count);
+  assert(dropped >= 0);
   for (int k = 0; k < count; ++k)
   {
-    // No remembered request is newer than a waiting one, and only the newest may be unsent.
-    assert((At(k).state == EState::kRefused) == (k < remembered));
+    // No refused request is newer than a waiting one, and only the newest may be unsent.
+    assert(At(k).refused == (k < refused));
     assert(At(k).sent || k == count - 1);
     (void)k;
   }
@@ -28,48 +28,30 @@ void ParamRequests::Slot::DropOldest(int n)
   n = n < count ? n : count;
   first = (first + n) % kMaxWaiting;
   count -= n;
-  remembered = remembered > n ? remembered - n : 0;
+  refused = refused > n ? refused - n : 0;
 }
 
 void ParamRequests::Slot::Push(const Request& request)
 {
   if (count == kMaxWaiting)
   {
-    // A remembered request goes first, forgotten; a waiting one is counted.
-    if (remembered == 0 && forgotten < kMaxWaiting * 1024)
-      ++forgotten;
+    // The oldest goes, counted with its value: the host's next answer is its.
+    const double value = At(0).normalized;
+    droppedLow = dropped > 0 ? std::min(droppedLow, value) : value;
+    droppedHigh = dropped > 0 ? std::max(droppedHigh, value) : value;
+    if (dropped < kMaxWaiting * 1024)
+      ++dropped;
     DropOldest(1);
   }
   ++count;
   Newest() = request;
 }
 
-bool ParamRequests::Slot::Answer(int k, double& moved)
-{
-  assert(k >= 0 && k < count);
-  bool refused = false;
-  moved = 0.0;
-  for (int j = 0; j <= k; ++j)
-    if (At(j).state == EState::kRefused)
-    {
-      refused = true;
-      moved += At(j).moved;
-    }
-  DropOldest(k + 1);
-  return refused;
-}
-
 void ParamRequests::Slot::ForgetAll()
 {
   count = 0;
-  remembered = 0;
-  forgotten = 0;
-}
-
-void ParamRequests::Slot::ForgetMoves()
-{
-  for (int k = 0; k < remembered; ++k)
-    At(k).moved = 0.0;
+  refused = 0;
+  dropped = 0;
 }
 
 bool ParamRequests::Same(double a, double b) { return std::fabs(a - b) <= kSameNormalized; }
@@ -98,34 +80,34 @@ bool ParamRequests::Record(int paramIdx, IParam& param, double value, EAsk ask)
     return false;
   const double normalized = param.NormalizedClamped(stored);
   std::lock_guard<std::mutex> lock(mLock);
-  param.value.exchange(stored, std::memory_order_acq_rel);
   Slot& slot = mSlots[static_cast<size_t>(paramIdx)];
   if (ask == EAsk::kWhenNeeded && !Needed(slot, normalized))
+  {
+    // Asked for already, or held by the host: exactly, or as its answer to a request of it.
+    if (slot.Waiting() > 0 || Same(slot.host, normalized))
+      param.value.exchange(stored, std::memory_order_acq_rel);
+    else
+      TakeHostValue(param, slot.host, EUpdate::kTaken);
     return false;
+  }
+  param.value.exchange(stored, std::memory_order_acq_rel);
   // A request never sent is no request the host can answer: the new one takes its place.
   if (slot.NewestUnsent())
-    slot.Newest() = Request{normalized, false, EState::kWaiting, mRound};
+    slot.Newest() = Request{normalized, false, false, mRound};
   else
-    slot.Push(Request{normalized, false, EState::kWaiting, mRound});
+    slot.Push(Request{normalized, false, false, mRound});
   slot.Check();
   return true;
 }
 
 bool ParamRequests::Needed(const Slot& slot, double normalized)
 {
-  // Asked for already?
   if (slot.Waiting() > 0)
-    return !Same(slot.At(slot.count - 1).normalized, normalized);
-  // Held by the host, with no late answer to set aside?
-  return slot.remembered > 0 || !Same(slot.host, normalized);
-}
-
-void ParamRequests::SettleRefusals(int paramIdx)
-{
-  if (!Valid(paramIdx))
-    return;
-  std::lock_guard<std::mutex> lock(mLock);
-  mSlots[static_cast<size_t>(paramIdx)].ForgetMoves();
+    return !Same(slot.Newest().normalized, normalized);
+  // An answer still owed would move the parameter: a request sets it aside.
+  if (slot.AnswersOwed())
+    return true;
+  return !Same(slot.host, normalized) && !Same(slot.hostAnswered, normalized);
 }
 
 void ParamRequests::EndRound()
@@ -169,13 +151,24 @@ void ParamRequests::DropUnsent()
 
 int ParamRequests::Answered(const Slot& slot, double normalized)
 {
+  if (slot.dropped > 0 && normalized >= slot.droppedLow - kHostPrecision &&
+      normalized <= slot.droppedHigh + kHostPrecision)
+    return kDropped;
+  int closest = kNoRequest;
+  double distance = kHostPrecision;
   for (int k = 0; k < slot.count; ++k)
-    if (std::fabs(slot.At(k).normalized - normalized) <= kAnswerDistance)
-      return k;
-  for (int k = 0; k < slot.remembered; ++k)
-    if (std::fabs(slot.At(k).normalized - normalized) <= kLateAnswerDistance)
-      return k;
-  return -1;
+  {
+    const double d = std::fabs(slot.At(k).normalized - normalized);
+    // The oldest owed first: a host answers in order.
+    if (k == 0 && d <= kHostPrecision)
+      return 0;
+    if (d <= distance)
+    {
+      closest = k;
+      distance = d;
+    }
+  }
+  return closest;
 }
 
 void ParamRequests::LearnLateness(Slot& slot, const Request& request) const
@@ -187,89 +180,74 @@ void ParamRequests::LearnLateness(Slot& slot, const Request& request) const
   slot.deadline = std::clamp(took, kRoundsToAnswer, kMaxRoundsToAnswer);
 }
 
-ParamRequests::Update ParamRequests::FromHost(int paramIdx, IParam& param, double normalized)
+ParamRequests::EUpdate ParamRequests::FromHost(int paramIdx, IParam& param, double normalized)
 {
   if (!Valid(paramIdx))
-    return {};
+    return EUpdate::kNone;
   std::lock_guard<std::mutex> lock(mLock);
   Slot& slot = mSlots[static_cast<size_t>(paramIdx)];
   slot.host = normalized;
-  if (const int k = Answered(slot, normalized); k >= 0)
+  slot.hostAnswered = -1.0;
+  const int k = Answered(slot, normalized);
+  if (k == kDropped)
+  {
+    --slot.dropped;
+    return slot.Waiting() > 0 ? EUpdate::kNone : TakeHostValue(param, normalized, EUpdate::kTaken);
+  }
+  if (k != kNoRequest)
   {
     const Request answered = slot.At(k);
-    const bool exact = std::fabs(answered.normalized - normalized) <= kAnswerDistance;
     LearnLateness(slot, answered);
-    Update update;
-    const bool refused = slot.Answer(k, update.undone);
-    slot.forgotten = 0;
-    // A rounded late answer re-bases: what the refusals moved is final.
-    update.undoes = refused && exact;
-    if (!update.undoes)
-      update.undone = 0.0;
-    if (slot.Waiting() > 0)
-      // A newer request is still to be answered, or refused: that settles the value.
-      update.kind = EUpdate::kReplacedAnswer;
-    else if (answered.state == EState::kWaiting)
-      update.kind = EUpdate::kAnswer;
-    else
-      update.kind = TakeHostValue(param, normalized, EUpdate::kLateAnswer);
+    slot.DropOldest(k + 1);
+    slot.dropped = 0;
+    slot.hostAnswered = answered.normalized;
     slot.Check();
-    return update;
+    // A newer request still waits for its answer, or its refusal: that settles the value.
+    return slot.Waiting() > 0 ? EUpdate::kNone : TakeHostValue(param, normalized, EUpdate::kTaken);
   }
-  if (slot.forgotten > 0)
-  {
-    // The answer of the oldest request forgotten: set aside, as for one kept.
-    --slot.forgotten;
-    return {EUpdate::kReplacedAnswer};
-  }
-  // Another value while a request waits: the host refused it. With nothing waiting: the
-  // host's own change. Either way it answers nothing remembered, which is forgotten.
+  // Another value while a request waits: the host refused it. With nothing waiting: the host's
+  // own change. Either way it answers nothing refused, which is forgotten.
   const EUpdate moved = slot.Waiting() > 0 ? EUpdate::kRefused : EUpdate::kNewValue;
   slot.ForgetAll();
-  return {TakeHostValue(param, normalized, moved)};
+  return TakeHostValue(param, normalized, moved);
 }
 
-ParamRequests::Update ParamRequests::RefuseOverdue(int paramIdx, IParam& param)
+ParamRequests::EUpdate ParamRequests::RefuseOverdue(int paramIdx, IParam& param)
 {
   if (!Valid(paramIdx))
-    return {};
+    return EUpdate::kNone;
   std::lock_guard<std::mutex> lock(mLock);
   Slot& slot = mSlots[static_cast<size_t>(paramIdx)];
   // Requests are sent oldest first, so the oldest one waiting is the one that waited longest.
   if (slot.Waiting() == 0)
-    return {};
-  Request& oldest = slot.At(slot.remembered);
+    return EUpdate::kNone;
+  const Request& oldest = slot.At(slot.refused);
   if (!oldest.sent || mRound - oldest.sentRound < slot.deadline)
-    return {};
-  // Refused: those sent are remembered for their late answers; one never sent goes.
-  if (slot.NewestUnsent())
-    --slot.count;
-  for (int k = slot.remembered; k < slot.count; ++k)
-    slot.At(k).state = EState::kRefused;
-  slot.remembered = slot.count;
-  slot.forgotten = 0;
+    return EUpdate::kNone;
+  // Those sent are refused, remembered for their late answers; one not yet sent goes next.
+  const bool unsent = slot.NewestUnsent();
+  const int sent = unsent ? slot.count - 1 : slot.count;
+  for (int k = slot.refused; k < sent; ++k)
+    slot.At(k).refused = true;
+  slot.refused = sent;
   slot.deadline = kRoundsToAnswer;
-  const double held = param.Value();
-  const EUpdate update = TakeHostValue(param, slot.host, EUpdate::kRefused);
-  // The oldest of them carries how far the refusal moved the parameter, for an answer to undo.
-  oldest.moved = held - param.Value();
   slot.Check();
-  return {update};
+  return unsent ? EUpdate::kNone : TakeHostValue(param, slot.host, EUpdate::kTaken);
 }
 
 ParamRequests::EUpdate ParamRequests::TakeHostValue(IParam& param, double normalized, EUpdate moved)
 {
-  assert(Moved(moved));
+  assert(moved != EUpdate::kNone);
   const double current = param.Value();
   // The host's value of the value the parameter has keeps the exact value: the way through
   // the shape and back moves it by rounding, and a restored state must save again byte for byte.
   if (Same(param.NormalizedClamped(current), normalized))
-    return EUpdate::kSameValue;
+    return EUpdate::kNone;
   // Rounded to the step, into the range, rounded again (a range edge off the step grid must
   // not stay off it), and clamped.
   const double value = param.Constrain(param.Constrain(param.FromNormalized(normalized)));
   if (std::isnan(value) || value == current)
-    return EUpdate::kSameValue;
+    return EUpdate::kNone;
   param.value.exchange(value, std::memory_order_acq_rel);
   return moved;
 }
@@ -279,7 +257,9 @@ void ParamRequests::Publish(int paramIdx, double normalized)
   if (!Valid(paramIdx))
     return;
   std::lock_guard<std::mutex> lock(mLock);
-  mSlots[static_cast<size_t>(paramIdx)].host = normalized;
+  Slot& slot = mSlots[static_cast<size_t>(paramIdx)];
+  slot.host = normalized;
+  slot.hostAnswered = -1.0;
 }
 
 } // namespace plug

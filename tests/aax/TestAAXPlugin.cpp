@@ -76,12 +76,10 @@ int TestAAXPlugin::LoadState(const plug::IStateChunk& chunk, int startPos)
   return end;
 }
 
-void TestAAXPlugin::HandleRefusedParamChange(int idx) { mChanges.push_back({idx, plug::kHost, -1, true}); }
-
-void TestAAXPlugin::HandleRefusalUndone(int idx, double undone, bool moved)
+void TestAAXPlugin::HandleParamSettledByHost(int idx, plug::EHostSettled how)
 {
-  mUndone.push_back({idx, undone, moved});
-  plug::IPluginAAX::HandleRefusalUndone(idx, undone, moved);
+  const bool refused = how == plug::EHostSettled::kRefused;
+  mChanges.push_back({idx, plug::kHost, -1, refused, !refused});
 }
 
 void TestAAXPlugin::SendParamValueToUI(int idx, double value, bool /*normalized*/)

@@ -34,7 +34,10 @@ struct ChangeRecord
   int idx;
   plug::EParamChangeSource source;
   int offset;
-  bool refused = false; // the host refused the plug-in's request (HandleRefusedParamChange)
+  // HandleParamSettledByHost: the host refused the plug-in's request, or the parameter took the
+  // host's value back without a change of anyone's.
+  bool refused = false;
+  bool taken = false;
 };
 
 class TestAAXPlugin : public plug::IPluginAAX
@@ -45,9 +48,7 @@ public:
   ~TestAAXPlugin() override;
 
   void HandleParamChange(int idx, plug::EParamChangeSource source, int offset) override;
-  void HandleRefusedParamChange(int idx) override;
-  // Recorded in mUndone, then the base's (a refusal's hook when the value moved).
-  void HandleRefusalUndone(int idx, double undone, bool moved) override;
+  void HandleParamSettledByHost(int idx, plug::EHostSettled how) override;
   // The base's load, then mAfterLoad (a host update landing meanwhile, say).
   int LoadState(const plug::IStateChunk& chunk, int startPos) override;
   void SendParamValueToUI(int idx, double value, bool normalized) override;
@@ -57,13 +58,6 @@ public:
   void SetStateCounter(int64_t n) { mStateCounter.store(n); }
 
   std::vector<ChangeRecord> mChanges;
-  struct UndoRecord
-  {
-    int idx;
-    double undone;
-    bool moved;
-  };
-  std::vector<UndoRecord> mUndone;
   // Runs inside HandleParamChange after it is recorded (a product's reaction).
   std::function<void(const ChangeRecord&)> mReaction;
   std::function<void()> mAfterLoad;

@@ -440,10 +440,11 @@ TEST_F(BindingTest, TheHostsRefusalIsFinalAndLateAnswersInOrderChangeNothing)
   auto deliver = [this](const std::string& id, double value) {
     EXPECT_EQ(mPlugin->UpdateParameterFromHost(id.c_str(), value, 0), AAX_SUCCESS);
   };
+  // The host's refusals, and its silence's (the parameter takes the host's value back).
   auto refusals = [this] {
     int n = 0;
     for (const auto& change : mPlugin->mChanges)
-      n += change.refused ? 1 : 0;
+      n += change.refused || change.taken ? 1 : 0;
     return n;
   };
   const plug::IParam& drive = *mPlugin->GetParam(kDrive);
@@ -465,7 +466,7 @@ TEST_F(BindingTest, TheHostsRefusalIsFinalAndLateAnswersInOrderChangeNothing)
     EXPECT_NEAR(Value(kDrive), drive.FromNormalized(0.2), 1e-9) << "unanswered through a whole round: refused";
     EXPECT_NEAR(Normalized("2"), 0.2, 1e-12);
     ASSERT_EQ(mPlugin->mChanges.size(), 1u);
-    EXPECT_TRUE(mPlugin->mChanges[0].refused);
+    EXPECT_TRUE(mPlugin->mChanges[0].taken) << "the host's value taken back";
     mPlugin->mToUI.clear();
     RunLoop::Main().RunForMs(plug::IPluginAPIBase::kUITimerIntervalMs);
     ASSERT_FALSE(mPlugin->mToUI.empty());
@@ -609,24 +610,27 @@ TEST_F(BindingTest, TheHostsRefusalIsFinalAndLateAnswersInOrderChangeNothing)
     EXPECT_TRUE(mPlugin->mChanges.empty());
   }
 
+  for (const plug::EHostSettled how : {plug::EHostSettled::kRefused, plug::EHostSettled::kTaken})
   {
-    SCOPED_TRACE("a plug-in that does not tell a refusal apart takes it for the host's own change");
-    mPlugin->plug::IEditorDelegate::HandleRefusedParamChange(kDrive);
+    SCOPED_TRACE("a plug-in that does not tell a refusal or a value taken apart takes it for the host's own change");
+    mPlugin->mChanges.clear();
+    mPlugin->plug::IEditorDelegate::HandleParamSettledByHost(kDrive, how);
     ASSERT_EQ(mPlugin->mChanges.size(), 1u);
     EXPECT_EQ(mPlugin->mChanges[0].idx, kDrive);
     EXPECT_EQ(mPlugin->mChanges[0].source, plug::kHost);
-    EXPECT_FALSE(mPlugin->mChanges[0].refused);
+    EXPECT_FALSE(mPlugin->mChanges[0].refused || mPlugin->mChanges[0].taken);
   }
 }
 
-// A host whose answers come after the request's deadline: the late answer is an answer. The
-// parameter takes it, as the host's decision (the refusal's hook, which asks nothing), a value
-// within a rounding host's reach of the request included; a value set after the refusal is asked
-// for again even when it is the refused one; an answer the host gives out of order, after a newer
-// one, changes nothing and the newer value is asked for once more, unless the host holds it or a
-// request waits to settle it; a late answer while a newer request waits is set aside for it, and
-// one never sent goes; and the deadline stretches to the host's lateness, at most to its cap,
-// until a refusal by silence puts it back. A ring full of refused requests still takes new ones.
+// A host whose answers come after the request's deadline, or within its precision: an answer is
+// an answer. The parameter takes the host's value, as a value taken (the hook that moves no
+// memory), once, a value within a grid host's reach (1/127) included; further off it is the
+// host's own change. A value set after a refusal by silence is asked for again even when it is
+// the refused one; a late answer while a newer request waits, sent or not, is set aside; a
+// request not yet sent outlives the refusal of those before it; a value the host holds as its
+// answer to a request of it is not asked again; and the deadline stretches to the host's
+// lateness, at most to its cap, until a refusal by silence puts it back. A ring full of
+// refused requests still takes new ones.
 TEST_F(BindingTest, LateAnswersAreAnswers)
 {
   std::vector<std::pair<std::string, double>> held;
@@ -639,7 +643,14 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
     for (int i = 0; i < n; ++i)
       mPlugin->OnHostTimerTick();
   };
-  const double start = Normalized("2");
+  // The one change the last delivery ran: 't' taken, 'r' refused, 'o' the host's own; '-' none.
+  auto ran = [this]() -> char {
+    if (mPlugin->mChanges.empty())
+      return '-';
+    EXPECT_EQ(mPlugin->mChanges.size(), 1u);
+    const ChangeRecord& change = mPlugin->mChanges.back();
+    return change.taken ? 't' : (change.refused ? 'r' : 'o');
+  };
   const int most = static_cast<int>(plug::ParamRequests::kMaxRoundsToAnswer);
   // The host ignores a request of `normalized`, which its silence then refuses.
   auto refusedBySilence = [&](double normalized) {
@@ -650,16 +661,19 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
 
   {
     SCOPED_TRACE("a request answered after its deadline");
+    const double start = Normalized("2");
     mPlugin->SetParamFromUIAndNotify(kDrive, 0.6);
+    mPlugin->mChanges.clear();
     rounds(2);
     EXPECT_NEAR(drive.GetNormalized(), start, 1e-9) << "refused by silence";
+    EXPECT_EQ(ran(), 't') << "the host's value taken back";
     mPlugin->mChanges.clear();
     deliver(held.back().first, held.back().second);
     EXPECT_NEAR(drive.GetNormalized(), 0.6, 1e-9) << "the late answer applies";
-    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
-    EXPECT_TRUE(mPlugin->mChanges[0].refused) << "as the host's decision, not its own change";
+    EXPECT_EQ(ran(), 't') << "as a value taken, not the host's own change";
+    mPlugin->mChanges.clear();
     deliver(held.back().first, held.back().second);
-    EXPECT_EQ(mPlugin->mChanges.size(), 1u) << "once";
+    EXPECT_EQ(ran(), '-') << "once";
   }
 
   {
@@ -682,19 +696,43 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
     deliver(held[0].first, held[0].second);
   }
 
-  for (const double off : {0.5 / 128, 1.0 / 128, 1.5 / 128})
+  struct Offset
   {
-    SCOPED_TRACE("a late answer rounded by " + std::to_string(off * 128) + " of 128 steps");
+    double off; // of the host's value from the request, normalised
+    bool late;  // delivered after the deadline
+    char ran;
+  };
+  for (const Offset& o : {Offset{0.5 / 127, true, 't'}, Offset{1.0 / 127, true, 't'}, Offset{1.5 / 127, true, 'o'},
+                          Offset{6e-8, false, 't'}, Offset{1.0 / 127, false, 't'}, Offset{0.02, false, 'r'}})
+  {
+    SCOPED_TRACE("an answer " + std::to_string(o.off * 127) + " of 127 steps off, " + (o.late ? "late" : "in time"));
     held.clear();
-    const bool answer = off <= 1.0 / 128; // what a host that rounds to 128 steps is off by
     mPlugin->SetParamFromUIAndNotify(kDrive, 0.7);
-    rounds(2);
+    if (o.late)
+      rounds(2);
     mPlugin->mChanges.clear();
-    deliver("2", 0.7 - off);
-    EXPECT_NEAR(drive.GetNormalized(), 0.7 - off, 1e-9) << "the host's value, answer or not";
-    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
-    EXPECT_EQ(mPlugin->mChanges[0].refused, answer);
+    deliver("2", 0.7 - o.off);
+    EXPECT_NEAR(drive.GetNormalized(), 0.7 - o.off, 1e-12) << "the host's value";
+    EXPECT_EQ(ran(), o.ran);
     mPlugin->SetParamFromUIAndNotify(kDrive, 0.3);
+    deliver(held.back().first, held.back().second);
+  }
+
+  {
+    SCOPED_TRACE("a value the host holds as its answer to a request of it");
+    held.clear();
+    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.5));
+    mPlugin->TellHostWaitingValues();
+    ASSERT_EQ(held.size(), 1u);
+    deliver("2", 0.5 + 0.5 / 127);
+    held.clear();
+    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.5));
+    mPlugin->TellHostWaitingValues();
+    EXPECT_TRUE(held.empty()) << "not asked again";
+    EXPECT_NEAR(drive.GetNormalized(), 0.5 + 0.5 / 127, 1e-9) << "the host's value of it";
+    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.5 + 1e-7));
+    mPlugin->TellHostWaitingValues();
+    EXPECT_EQ(held.size(), 1u) << "another value is asked for";
     deliver(held.back().first, held.back().second);
   }
 
@@ -706,8 +744,13 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
       int idx;
       const char* id;
       double asked[2]; // normalised, asked in this order; the host answers the second only
+      char ran;        // for the host's change to the first
     };
-    for (const Case& c : {Case{kDrive, "2", {0.25, 0.75}}, Case{kStepped, "9", {0.75, 0.5}}})
+    // Two requests within the host's precision of each other: the answer of the second is taken
+    // for the first's (in order), and the host's change to the first for the second's answer,
+    // the one case the rule cannot tell.
+    for (const Case& c : {Case{kDrive, "2", {0.25, 0.75}, 'o'}, Case{kStepped, "9", {0.75, 0.5}, 'o'},
+                          Case{kDrive, "2", {0.4, 0.403}, 't'}})
     {
       const plug::IParam& param = *mPlugin->GetParam(c.idx);
       held.clear();
@@ -717,12 +760,11 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
       mPlugin->mChanges.clear();
       deliver(held[1].first, held[1].second);
       EXPECT_NEAR(param.GetNormalized(), c.asked[1], 1e-12);
-      EXPECT_TRUE(mPlugin->mChanges.empty()) << "the answer to the newest request";
+      EXPECT_EQ(ran(), '-') << "the answer to the newest request";
       held.clear();
       deliver(c.id, c.asked[0]);
       EXPECT_NEAR(param.GetNormalized(), c.asked[0], 1e-12) << "the host's own change holds";
-      ASSERT_EQ(mPlugin->mChanges.size(), 1u);
-      EXPECT_FALSE(mPlugin->mChanges[0].refused);
+      EXPECT_EQ(ran(), c.ran);
       rounds(3);
       mPlugin->QueueParameterState();
       EXPECT_TRUE(held.empty()) << "nothing is asked back";
@@ -737,125 +779,13 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
     mPlugin->SetParamFromUIAndNotify(kDrive, 0.55);
     deliver(held[0].first, held[0].second);
     mPlugin->mChanges.clear();
-    mPlugin->mUndone.clear();
     deliver("2", 0.45);
     EXPECT_NEAR(drive.GetNormalized(), 0.45, 1e-9);
-    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
-    EXPECT_FALSE(mPlugin->mChanges[0].refused);
-    EXPECT_TRUE(mPlugin->mUndone.empty());
+    EXPECT_EQ(ran(), 'o');
   }
 
   {
-    SCOPED_TRACE("a host that keeps its values as 32-bit floats");
-    held.clear();
-    for (const double v : {0.3, 0.3001, 0.3002})
-      mPlugin->SetParamFromUIAndNotify(kDrive, v);
-    mPlugin->mChanges.clear();
-    for (const auto& [id, value] : held)
-      deliver(id, static_cast<double>(static_cast<float>(value)));
-    EXPECT_EQ(drive.GetNormalized(), drive.NormalizedClamped(drive.FromNormalized(0.3002)))
-      << "answers: the exact value stays";
-    EXPECT_TRUE(mPlugin->mChanges.empty());
-    held.clear();
-    mPlugin->QueueParameterState();
-    EXPECT_TRUE(held.empty());
-    // The instance holds 0.3002 and the host its float: a value the plug-in sets that close to
-    // the host's is still asked for, so that the host holds what the instance holds.
-    const double hostFloat = Normalized("2");
-    ASSERT_NE(hostFloat, 0.3002);
-    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(hostFloat + 1e-7));
-    mPlugin->TellHostWaitingValues();
-    ASSERT_EQ(held.size(), 1u);
-    EXPECT_NEAR(held[0].second, hostFloat + 1e-7, 1e-12);
-    deliver(held[0].first, held[0].second);
-    mPlugin->SetParamFromUIAndNotify(kDrive, 0.31);
-    mPlugin->mChanges.clear();
-    deliver("2", 0.31 + 2e-6);
-    EXPECT_NEAR(drive.GetNormalized(), 0.31 + 2e-6, 1e-9) << "further off than a float: a refusal";
-    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
-    EXPECT_TRUE(mPlugin->mChanges[0].refused);
-  }
-
-  {
-    SCOPED_TRACE("an exact answer undoes each refusal by silence before it, once");
-    const double host = drive.GetNormalized();
-    const double hostValue = drive.Value();
-    held.clear();
-    mPlugin->SetParamFromUIAndNotify(kDrive, 0.4);
-    mPlugin->SetParamFromUIAndNotify(kDrive, 0.5);
-    rounds(2);
-    ASSERT_NEAR(drive.GetNormalized(), host, 1e-9) << "both refused at once";
-    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.6));
-    mPlugin->TellHostWaitingValues();
-    rounds(2);
-    ASSERT_NEAR(drive.GetNormalized(), host, 1e-9) << "refused on its own";
-    const auto requests = held;
-    ASSERT_EQ(requests.size(), 3u);
-    mPlugin->mChanges.clear();
-    mPlugin->mUndone.clear();
-    deliver(requests[0].first, requests[0].second);
-    EXPECT_NEAR(drive.GetNormalized(), 0.4, 1e-9) << "the late answer applies";
-    ASSERT_EQ(mPlugin->mUndone.size(), 1u);
-    EXPECT_EQ(mPlugin->mUndone[0].idx, kDrive);
-    EXPECT_TRUE(mPlugin->mUndone[0].moved);
-    EXPECT_NEAR(mPlugin->mUndone[0].undone, drive.FromNormalized(0.5) - hostValue, 1e-9)
-      << "the first refusal moved it from 0.5 to the host's value";
-    ASSERT_EQ(mPlugin->mChanges.size(), 1u) << "the default reacts as to a refusal";
-    EXPECT_TRUE(mPlugin->mChanges[0].refused);
-    deliver(requests[1].first, requests[1].second);
-    ASSERT_EQ(mPlugin->mUndone.size(), 2u);
-    EXPECT_EQ(mPlugin->mUndone[1].undone, 0.0) << "that refusal is undone already";
-    deliver(requests[2].first, requests[2].second);
-    ASSERT_EQ(mPlugin->mUndone.size(), 3u);
-    EXPECT_NEAR(mPlugin->mUndone[2].undone, drive.FromNormalized(0.6) - hostValue, 1e-9);
-    EXPECT_NEAR(drive.GetNormalized(), 0.6, 1e-9);
-
-    // A rounded late answer undoes nothing: the refusal is final, the answer a refusal's.
-    held.clear();
-    mPlugin->SetParamFromUIAndNotify(kDrive, 0.7);
-    rounds(most);
-    mPlugin->mUndone.clear();
-    mPlugin->mChanges.clear();
-    deliver("2", 0.7 + 0.5 / 128);
-    EXPECT_TRUE(mPlugin->mUndone.empty());
-    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
-    EXPECT_TRUE(mPlugin->mChanges[0].refused);
-
-    // The coalescing host answers only the newest: that exact answer undoes the refusal of the
-    // older one, which it passes over, and nothing moves.
-    refusedBySilence(0.2);
-    held.clear();
-    mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.25));
-    mPlugin->TellHostWaitingValues();
-    const double before = drive.Value();
-    mPlugin->mUndone.clear();
-    mPlugin->mChanges.clear();
-    deliver(held[0].first, held[0].second);
-    ASSERT_EQ(mPlugin->mUndone.size(), 1u);
-    EXPECT_FALSE(mPlugin->mUndone[0].moved);
-    EXPECT_NEAR(mPlugin->mUndone[0].undone, drive.FromNormalized(0.2) - drive.FromNormalized(0.7 + 0.5 / 128), 1e-9);
-    EXPECT_EQ(drive.Value(), before);
-    EXPECT_TRUE(mPlugin->mChanges.empty());
-
-    // Memories the plug-in sets afresh make the refusals before them final; a value set for the
-    // host to take whatever it holds (an editor control's) does not.
-    refusedBySilence(0.3);
-    mPlugin->SettleRefusals(kDrive);
-    refusedBySilence(0.35);
-    held.clear();
-    mPlugin->SetParamFromUIAndNotify(kDrive, 0.36);
-    mPlugin->mUndone.clear();
-    deliver("2", 0.3);
-    deliver("2", 0.35);
-    deliver(held[0].first, held[0].second);
-    ASSERT_EQ(mPlugin->mUndone.size(), 2u) << "the answer of 0.36 undoes no refusal";
-    EXPECT_EQ(mPlugin->mUndone[0].undone, 0.0);
-    EXPECT_NE(mPlugin->mUndone[1].undone, 0.0);
-    EXPECT_NEAR(drive.GetNormalized(), 0.36, 1e-9);
-  }
-
-  {
-    SCOPED_TRACE("a late answer while a newer request waits");
+    SCOPED_TRACE("late answers while a newer request waits, sent or not");
     refusedBySilence(0.6);
     mPlugin->SetParamFromUIAndNotify(kDrive, 0.65);
     mPlugin->mChanges.clear();
@@ -863,38 +793,41 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
     EXPECT_NEAR(drive.GetNormalized(), 0.65, 1e-9) << "set aside: the newer request's answer settles it";
     deliver("2", 0.65);
     EXPECT_NEAR(drive.GetNormalized(), 0.65, 1e-9);
-    EXPECT_TRUE(mPlugin->mChanges.empty());
+    EXPECT_EQ(ran(), '-');
 
     refusedBySilence(0.7);
     mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.8));
     mPlugin->mChanges.clear();
     deliver("2", 0.7);
     EXPECT_NEAR(drive.GetNormalized(), 0.8, 1e-9) << "set aside for a newer request not sent yet too";
-    EXPECT_TRUE(mPlugin->mChanges.empty());
+    EXPECT_EQ(ran(), '-');
     held.clear();
     mPlugin->QueueParameterState();
     ASSERT_EQ(held.size(), 1u) << "which is asked for";
     EXPECT_NEAR(held[0].second, 0.8, 1e-12);
     deliver(held[0].first, held[0].second);
-    EXPECT_TRUE(mPlugin->mChanges.empty());
+    EXPECT_EQ(ran(), '-');
   }
 
   {
-    SCOPED_TRACE("a request never sent when its parameter's request is refused");
+    // (Such a request once went with the refusal, and the parameter took the host's value.)
+    SCOPED_TRACE("a request not yet sent when the requests before it are refused");
     refusedBySilence(0.6);
-    const double host = drive.GetNormalized();
     held.clear();
     mPlugin->SetParamFromUIAndNotify(kDrive, 0.62);
     rounds(1);
     mPlugin->SetParamByPlugin(kDrive, drive.FromNormalized(0.85));
-    rounds(1);
-    ASSERT_NEAR(drive.GetNormalized(), host, 1e-9) << "refused in the round the plug-in set 0.85";
-    EXPECT_EQ(held.size(), 1u) << "0.85 never went";
     mPlugin->mChanges.clear();
+    rounds(1);
+    EXPECT_NEAR(drive.GetNormalized(), 0.85, 1e-9) << "0.62 refused, 0.85 still to go";
+    EXPECT_EQ(ran(), '-');
+    EXPECT_EQ(held.size(), 1u);
+    mPlugin->QueueParameterState();
+    ASSERT_EQ(held.size(), 2u) << "0.85 goes with the next pass";
+    deliver("2", 0.62);
     deliver("2", 0.85);
     EXPECT_NEAR(drive.GetNormalized(), 0.85, 1e-9);
-    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
-    EXPECT_FALSE(mPlugin->mChanges[0].refused) << "the host's own change: no answer of anything asked";
+    EXPECT_EQ(ran(), '-');
   }
 
   {
@@ -947,8 +880,7 @@ TEST_F(BindingTest, LateAnswersAreAnswers)
     mPlugin->mChanges.clear();
     deliver("2", 0.05);
     EXPECT_NEAR(drive.GetNormalized(), 0.05, 1e-9) << "another value refuses it at once";
-    ASSERT_EQ(mPlugin->mChanges.size(), 1u);
-    EXPECT_TRUE(mPlugin->mChanges[0].refused);
+    EXPECT_EQ(ran(), 'r');
   }
 }
 

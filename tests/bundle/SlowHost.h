@@ -49,9 +49,10 @@ public:
     int lateAnswers = -1;         // how many requests are answered that late (-1: all); the
                                   // rest with the next answers, behind their parameter's
                                   // earlier ones
-    int jitterSeed = -1;          // at least 0: each answer 0 to kMaxJitter rounds late (drawn
-                                  // from a generator seeded with it; late and lateOf unused),
-                                  // and never before its parameter's previous answer
+    int jitterSeed = -1;          // at least 0: each answer jitterFrom to jitterFrom + kMaxJitter
+                                  // rounds late (drawn from a generator seeded with it; late and
+                                  // lateOf unused), never before its parameter's previous answer
+    int jitterFrom = 0;
     bool coalesces = false;       // of the answers held for one parameter, only the newest
                                   // is delivered
     HostPrecision precision = HostPrecision::kExact;
@@ -118,6 +119,24 @@ public:
     mOptions.lateOf.clear();
   }
 
+  // From now on, parameter paramIdx's requests are answered `late` rounds late, every other's
+  // `others` rounds late.
+  void SetLateOf(int paramIdx, int late, int others)
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mOptions.late = others;
+    mOptions.lateOf = {{paramIdx, late}};
+  }
+  // From now on, each answer is `from` to from + kMaxJitter rounds late, drawn from a generator
+  // seeded with `seed`.
+  void SetJitter(int seed, int from)
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mOptions.jitterSeed = seed;
+    mOptions.jitterFrom = from;
+    mJitter.seed(static_cast<std::mt19937::result_type>(seed));
+  }
+
   // Set requests the plug-in has made so far.
   uint64_t Asked() const { return mInstance.GetInstanceHost()->Automation().SetValueRequestCount(); }
   size_t InFlight() const
@@ -156,9 +175,9 @@ public:
     return value;
   }
 
-  // Checks each answer as it lands: it moves no parameter but its own and, for a linked gain,
-  // the other gain; and it leaves at most one value the host does not hold that it did not
-  // leave before, which the plug-in is to ask for (the link's undo of a refusal asks once).
+  // Checks each answer as it lands: it moves no parameter but its own and those that show it
+  // (the tilt tab's drive area, the A/B row's values), and asks the host for none but those:
+  // an answer moves nothing the plug-in remembers, a linked gain's partner included.
   void CheckEachAnswer(bool check) { mCheckAnswers = check; }
   // Values the answers checked left to ask for, all told.
   int AnswersAsking() const { return mAnswersAsking; }
@@ -190,7 +209,7 @@ private:
       if (mOptions.lateAnswers > 0)
         --mOptions.lateAnswers;
       if (mOptions.jitterSeed >= 0)
-        late = static_cast<int>(mJitter() % (kMaxJitter + 1));
+        late = mOptions.jitterFrom + static_cast<int>(mJitter() % (kMaxJitter + 1));
       else
       {
         const auto own = mOptions.lateOf.find(paramIdx);
@@ -260,32 +279,47 @@ private:
     return values;
   }
 
+  // Whether a request of `normalized` for the parameter is in flight.
+  bool Asking(int paramIdx, double normalized)
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    return std::any_of(mHeld.begin(), mHeld.end(), [&](const Held& h) {
+      return h.paramIdx == paramIdx && std::fabs(h.value - Answer(normalized)) <= Tolerance();
+    });
+  }
+
   void CheckAnswer(const Held& answer, const std::vector<double>& before, const std::vector<double>& hostBefore)
   {
     const std::vector<double> after = InstanceNormalized(mInstance);
     const std::vector<double> hostAfter = HostValues();
     ASSERT_EQ(after.size(), before.size());
     ASSERT_EQ(after.size(), hostAfter.size());
-    const bool gain = answer.paramIdx == kInputGain || answer.paramIdx == kOutputGain;
-    const bool linked = InstanceValue(mInstance, kLinkGains) == 0.0;
-    const int partner = gain && linked ? kInputGain + kOutputGain - answer.paramIdx : -1;
+    // What shows the parameter answered.
+    auto tied = [&answer](int paramIdx) {
+      if (answer.paramIdx == kTiltSwitch)
+        return paramIdx == kDriveAreaLow || paramIdx == kDriveAreaHigh;
+      return answer.paramIdx == kABSelect && paramIdx > kPluginScale && paramIdx != kOverSampling;
+    };
     int asking = 0;
+    int ties = 0;
     for (size_t i = 0; i < after.size(); ++i)
     {
       const int paramIdx = static_cast<int>(i);
-      if (after[i] != before[i] && paramIdx != answer.paramIdx && paramIdx != partner)
+      ties += tied(paramIdx) ? 1 : 0;
+      if (after[i] != before[i] && paramIdx != answer.paramIdx && !tied(paramIdx))
       {
         ADD_FAILURE() << "the answer of parameter " << Id(answer.paramIdx) << " moved parameter " << Id(paramIdx)
                       << " from " << before[i] << " to " << after[i];
       }
-      // A value the instance holds and the host does not, that it did not hold before.
-      const bool owedAfter = std::fabs(after[i] - hostAfter[i]) > Tolerance();
+      // A value the instance holds and the host does not, nor is asked for already, that it did
+      // not hold before.
+      const bool owedAfter = std::fabs(after[i] - hostAfter[i]) > Tolerance() && !Asking(paramIdx, after[i]);
       const bool owedBefore = std::fabs(before[i] - hostBefore[i]) > Tolerance();
       if (owedAfter && !(owedBefore && std::fabs(after[i] - before[i]) <= Tolerance()))
         ++asking;
     }
     mAnswersAsking += asking;
-    EXPECT_LE(asking, 1) << "the answer of parameter " << Id(answer.paramIdx) << " (" << answer.value
+    EXPECT_LE(asking, ties) << "the answer of parameter " << Id(answer.paramIdx) << " (" << answer.value
                          << ") left " << asking << " values to ask for";
   }
 

@@ -10,7 +10,7 @@
 #include "product/VellicorConstants.h"
 #include "standin/foundation/RunLoop.h"
 #include "tests/bundle/HostExchange.h"
-#include "tests/bundle/SlowHost.h"
+#include "tests/bundle/SlowHostTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,119 +23,6 @@
 
 namespace bundletest {
 namespace {
-
-// Points of the editor (in the view) the tests click.
-struct Point
-{
-  double x, y;
-};
-constexpr Point kSelectA{127, 13}, kSelectB{212, 13};
-constexpr Point kTiltTabs[] = {{124, 267}, {147, 267}, {170, 267}}; // LO, MD, HI
-constexpr Point kStereoButton{372, 488};
-
-// A value as its display text, in the parameter's unit.
-std::string Text(double value)
-{
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
-
-class SlowHostTest : public HostExchangeTest
-{
-protected:
-  // Rounds a run takes in all, and the last of them, in which nothing may be asked.
-  static constexpr int kRun = 200;
-  static constexpr int kQuiet = 50;
-
-  // The gains linked at in/out dB (the host taking every request at once), and the exchange
-  // settled.
-  void StartLinkedAt(const char* in, const char* out)
-  {
-    aaxhost::PluginInstance& instance = *mInstance;
-    instance.GetInstanceHost()->Automation().SetUpdateSink(
-      [&instance](const char* id, double value) { instance.PostNormalized(id ? id : "", value); });
-    ASSERT_EQ(instance.SetFromText(Id(kLinkGains), "1"), AAX_SUCCESS);
-    ASSERT_EQ(instance.SetFromText(Id(kInputGain), in), AAX_SUCCESS);
-    ASSERT_EQ(instance.SetFromText(Id(kOutputGain), out), AAX_SUCCESS);
-    ASSERT_EQ(instance.SetFromText(Id(kLinkGains), "0"), AAX_SUCCESS);
-    for (int i = 0; i < 3; ++i)
-    {
-      instance.PassPackets();
-      EXPECT_EQ(instance.Effect()->OnHostTimerTick(), AAX_SUCCESS);
-      instance.Settle();
-    }
-    instance.GetInstanceHost()->Automation().SetUpdateSink(nullptr);
-  }
-  // A new instance in place of the test's (its editor closed first), with its defaults: the
-  // gains linked at 0 dB.
-  void FreshInstance()
-  {
-    if (mEditor)
-    {
-      CloseEditor();
-      mEditor.reset();
-    }
-    mInstance->GetInstanceHost()->Automation().SetUpdateSink(nullptr);
-    mInstance.reset();
-    mInstance = mSession.NewInstance(1);
-    ASSERT_TRUE(mInstance);
-    mInstance->SetServesMainThreadWhileWaiting(false);
-  }
-  // The same, with its editor open; its view, null on failure.
-  NSView* FreshInstanceWithEditor()
-  {
-    FreshInstance();
-    if (!mInstance)
-      return nullptr;
-    NSView* view = OpenEditor();
-    standin::RunLoop::Main().RunForMs(40);
-    return view;
-  }
-  void Click(NSView* view, Point at)
-  {
-    input::Click(view->window(), input::InWindow(view, NSMakePoint(at.x, at.y)));
-    standin::RunLoop::Main().RunForMs(20);
-  }
-  double Gain(int paramIdx) { return InstanceValue(*mInstance, paramIdx); }
-  double Value(int paramIdx) { return InstanceValue(*mInstance, paramIdx); }
-  // The rest of a run that started in round `start`: rounds until kRun have passed since, the
-  // last kQuiet asking nothing; then nothing is in flight and the host holds every value of
-  // the instance.
-  void EndOfRun(SlowHost& host, int start)
-  {
-    host.Rounds(std::max(0, kRun - kQuiet - (host.RoundsRun() - start)));
-    const uint64_t asked = host.Asked();
-    host.Rounds(kQuiet);
-    EXPECT_EQ(host.Asked(), asked) << "requests in the last " << kQuiet << " of " << kRun << " rounds";
-    EXPECT_EQ(host.InFlight(), 0u);
-    ExpectHostHoldsTheInstancesValues(*mInstance, host.Tolerance());
-  }
-  // Rounds of the slow host until nothing is in flight and the plug-in has asked nothing for
-  // `quiet` rounds in a row; then `quiet` more, which must ask nothing. False when it does not
-  // settle within `most` rounds.
-  ::testing::AssertionResult Settles(SlowHost& host, int quiet, int most)
-  {
-    int still = 0;
-    for (int round = 0; round < most; ++round)
-    {
-      const uint64_t asked = host.Asked();
-      host.Round();
-      still = host.Asked() == asked && host.InFlight() == 0 ? still + 1 : 0;
-      if (still == quiet)
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "still asking after " << most << " rounds, " << host.InFlight()
-                                         << " answers in flight";
-  }
-};
-
-SlowHost::Options Late(int late)
-{
-  SlowHost::Options options;
-  options.late = late;
-  return options;
-}
 
 // The host's own automation moves linked Input (or Output) once; the link asks for the other
 // gain, and the host takes the request but answers it rounds late. The pair ends where the link
@@ -402,9 +289,11 @@ TEST_F(SlowHostTest, ALinkedDragAnsweredLateEndsOnTheUsersLastPair)
   CloseEditor();
 }
 
-// More linked drag gestures than the plug-in remembers requests of (up and down in turn) before
-// the first answer, answered 3 rounds late: the exchange still ends, and the host's own later
-// change of Input then stays, the link moving Output with it.
+// A hundred linked one-move drag gestures of Input (up and down in turn), more than the plug-in keeps
+// requests of, before the first answer, answered 3 rounds late: the exchange ends on the pair
+// the user left, and the host's own later change of Input then stays, the link moving Output
+// with it from that pair. (The pair was once only required to stay within the range: the
+// answers of requests no longer kept were taken for the host's own changes.)
 TEST_F(SlowHostTest, MoreDragsThanTheRequestsKeptBeforeAnyAnswerStillEndTheExchange)
 {
   NSAutoreleasePool pool;
@@ -416,24 +305,25 @@ TEST_F(SlowHostTest, MoreDragsThanTheRequestsKeptBeforeAnyAnswerStillEndTheExcha
   options.passAfterAnswer = true;
   SlowHost host(*mInstance, options);
   const uint64_t before = host.Asked();
-  const int kGestures = plug::ParamRequests::kMaxWaiting + 6;
+  const int kGestures = 100;
+  static_assert(kGestures > plug::ParamRequests::kMaxWaiting, "more gestures than the requests kept");
   for (int i = 0; i < kGestures; ++i)
   {
     const double y = i % 2 ? 483 : 489;
-    input::Drag(view->window(), input::InWindow(view, NSMakePoint(54, y)), input::InWindow(view, NSMakePoint(54, y == 489 ? 483 : 489)));
+    input::Drag(view->window(), input::InWindow(view, NSMakePoint(54, y)),
+                input::InWindow(view, NSMakePoint(54, y == 489 ? 483 : 489)), 1);
   }
-  ASSERT_GT(host.Asked() - before, static_cast<uint64_t>(2 * kGestures));
-  EXPECT_TRUE(Settles(host, 50, 400));
+  ASSERT_GE(host.Asked() - before, static_cast<uint64_t>(2 * kGestures));
   const double in = Gain(kInputGain);
   const double out = Gain(kOutputGain);
-  // The answers of the requests no longer kept were the host's own changes: the pair need not
-  // be the user's, but it is off the ends of the range the walk went to.
-  EXPECT_LT(std::fabs(in), 12.0);
-  EXPECT_LT(std::fabs(out), 12.0);
+  EXPECT_TRUE(Settles(host, 50, 400));
+  EXPECT_NEAR(Gain(kInputGain), in, 1e-9) << "the user's pair";
+  EXPECT_NEAR(Gain(kOutputGain), out, 1e-9) << "the user's pair";
   mInstance->PostNormalized(Id(kInputGain), Normalize(*mInstance, kInputGain, "6"));
   EXPECT_TRUE(Settles(host, 50, 200));
   EXPECT_NEAR(Gain(kInputGain), 6.0, 1e-9) << "the host's own change stays";
-  EXPECT_NEAR(Gain(kOutputGain), out - (6.0 - in), 1e-9) << "and the link moved Output with it";
+  EXPECT_NEAR(Gain(kOutputGain), -6.0 + (in + out), 1e-9) << "and the link moved Output with it";
+  EXPECT_NEAR(in + out, 0.0, 1e-9) << "the user's pair was on the link";
   ExpectHostHoldsTheInstancesValues(*mInstance);
   CloseEditor();
 }
@@ -570,8 +460,9 @@ TEST_F(SlowHostTest, TheHostsOwnChangeToAValueItCoalescedAwayHolds)
 
 // A host that keeps its values as 32-bit floats answers each request of a linked 6-pixel drag
 // of Input with the value rounded to float, with its next answers: the instance ends on the
-// user's pair, and asks the host for nothing beyond what an exact host is asked for the
-// same drag. With and without a packet pass after each answer.
+// user's pair as the host holds it (an answer's value is the one the instance takes: within a
+// float's rounding of the user's), and asks the host for nothing beyond what an exact host is
+// asked for the same drag. With and without a packet pass after each answer.
 TEST_F(SlowHostTest, AFloatHostsLinkedDragEndsOnTheUsersPairAskingNothingMore)
 {
   NSAutoreleasePool pool;
@@ -601,8 +492,9 @@ TEST_F(SlowHostTest, AFloatHostsLinkedDragEndsOnTheUsersPairAskingNothingMore)
       EXPECT_NE(in, 0.0) << "the drag moved nothing";
       EXPECT_NEAR(in + out, 0.0, 1e-9) << "the user's pair is linked";
       EndOfRun(host, start);
-      EXPECT_NEAR(Gain(kInputGain), in, 1e-9);
-      EXPECT_NEAR(Gain(kOutputGain), out, 1e-9);
+      const double precision = exact ? 1e-9 : 1e-5; // dB, a float's rounding over the gain's 24 dB
+      EXPECT_NEAR(Gain(kInputGain), in, precision);
+      EXPECT_NEAR(Gain(kOutputGain), out, precision);
       const uint64_t asked = host.Asked() - before;
       if (exact)
         exactAsked = asked;
