@@ -81,8 +81,9 @@ public:
   // previous period: a reaction to the host's own change asks for what the host does not hold
   // by then, and nothing for a value the host delivered meanwhile (a second automation lane's).
   // Then the idle hook ends the round: a request the host has left unanswered past its
-  // deadline (a whole round, longer for a host seen to answer late) is refused, and its
-  // parameter takes the host's value (ParamRequests).
+  // deadline (a whole round, longer for a host seen to answer late) is refused by its silence,
+  // and its parameter takes the host's value unless a newer request is still to go
+  // (ParamRequests).
   AAX_Result QueueParameterState() override;
   AAX_Result OnHostTimerTick() override;
   // Forgets the bypass parameter before the base takes every host parameter away, from the

@@ -128,7 +128,9 @@ TEST_F(LateAnswerTest, TheHostsAutomationOfALinkedGainEndsOnTheLink)
     int gap; // rounds between moves
     double out;
   };
-  std::vector<Case> cases = {{"two moves", "0", {3, 5}, 2, -5}, {"three moves", "0", {3, 5, 2}, 1, -2}};
+  std::vector<Case> cases = {{"one move", "0", {4.63}, 1, -4.63},
+                             {"two moves", "0", {3, 5}, 2, -5},
+                             {"three moves", "0", {3, 5, 2}, 1, -2}};
   std::vector<double> ramp;
   for (int step = 1; step <= 12; ++step)
     ramp.push_back(0.5 * step);
