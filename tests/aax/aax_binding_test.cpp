@@ -559,11 +559,13 @@ TEST_F(BindingTest, TheHostsRefusalIsFinalAndLateAnswersInOrderChangeNothing)
       for (int round = 0; round < 2; ++round)
         mPlugin->OnHostTimerTick();
     mPlugin->mChanges.clear();
-    const double own = answered ? 0.05 : 0.08;
+    // Once a request kept is answered, the dropped ones are done with: a value among theirs is
+    // the host's own. Refused by silence, they may still be answered: a value outside theirs.
+    const double own = answered ? 0.303 : 0.08;
     deliver("2", own);
     EXPECT_NEAR(Value(kDrive), drive.FromNormalized(own), 1e-9) << "then the host's own change applies";
     ASSERT_EQ(mPlugin->mChanges.size(), 1u);
-    EXPECT_FALSE(mPlugin->mChanges[0].refused);
+    EXPECT_FALSE(mPlugin->mChanges[0].refused || mPlugin->mChanges[0].taken);
   }
 
   {

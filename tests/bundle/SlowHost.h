@@ -45,7 +45,8 @@ public:
   struct Options
   {
     int late = 2;                 // rounds late, for each parameter not in lateOf
-    std::map<int, int> lateOf;    // rounds late of single parameters, by index
+    std::map<int, int> lateOf;    // rounds late of single parameters, by index (-1: never, the
+                                  // host ignores the parameter's requests)
     int lateAnswers = -1;         // how many requests are answered that late (-1: all); the
                                   // rest with the next answers, behind their parameter's
                                   // earlier ones
@@ -119,8 +120,8 @@ public:
     mOptions.lateOf.clear();
   }
 
-  // From now on, parameter paramIdx's requests are answered `late` rounds late, every other's
-  // `others` rounds late.
+  // From now on, parameter paramIdx's requests are answered `late` rounds late (-1: ignored),
+  // every other's `others` rounds late.
   void SetLateOf(int paramIdx, int late, int others)
   {
     std::lock_guard<std::mutex> lock(mLock);
@@ -216,6 +217,8 @@ private:
         late = own != mOptions.lateOf.end() ? own->second : mOptions.late;
       }
     }
+    if (late < 0)
+      return;
     // In the order asked: never before the parameter's previous answer.
     int& last = mLastDue[paramIdx];
     last = std::max(last, mRound + late);

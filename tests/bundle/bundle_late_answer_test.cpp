@@ -318,34 +318,42 @@ TEST_F(LateAnswerTest, AnUnlinkedHeldDragEndsWhereTheHandLeftIt)
   });
 }
 
-// The user drags Drive on row B, whose answers come late, and clicks A before or after they
-// come: row B keeps the user's Drive, and row A its own, whatever the host answered meanwhile.
+// The user drags Drive on row B, whose answers come late or never, and clicks A before or after
+// they come: row B keeps the user's Drive, and row A its own, whatever the host answered or let
+// pass meanwhile (a row records no value a parameter only took back from the host).
 TEST_F(LateAnswerTest, AnABRowKeepsWhatTheUserSetOnIt)
 {
-  ForEachHost(kLateness, true, [&](SlowHost& host, const HostKind& kind, int late) {
-    const double onA = Value(kDrive);
-    host.SetLate(0);
-    Click(mView, kSelectB);
-    host.Rounds(3);
-    host.SetLate(late);
-    input::Drag(mView->window(), input::InWindow(mView, NSMakePoint(147, 185)),
-                input::InWindow(mView, NSMakePoint(147, 165)));
-    standin::RunLoop::Main().RunForMs(20);
-    const double onB = Value(kDrive);
-    ASSERT_GT(onB, onA + 1.0) << "the drag moved Drive";
-    host.Rounds(3);
-    Click(mView, kSelectA);
-    EndQuiet(host);
-    const double step = kind.grid > 0 ? 100.0 / kind.grid : 1e-6; // Drive's 0-100 % on the host's grid
-    EXPECT_NEAR(Value(kDrive), onA, step) << "row A";
-    host.SetLate(0);
-    Click(mView, kSelectB);
-    host.Rounds(3);
-    EXPECT_NEAR(Value(kDrive), onB, step) << "row B keeps the user's Drive";
-    Click(mView, kSelectA);
-    host.Rounds(3);
-    EXPECT_NEAR(Value(kDrive), onA, step) << "row A keeps its own";
-  });
+  for (const bool ignored : {false, true})
+  {
+    SCOPED_TRACE(ignored ? "Drive's requests ignored" : "every answer late");
+    ForEachHost(ignored ? std::vector<int>{0} : kLateness, true, [&](SlowHost& host, const HostKind& kind, int late) {
+      const double onA = Value(kDrive);
+      host.SetLate(0);
+      Click(mView, kSelectB);
+      host.Rounds(3);
+      if (ignored)
+        host.SetLateOf(kDrive, -1, 0);
+      else
+        host.SetLate(late);
+      input::Drag(mView->window(), input::InWindow(mView, NSMakePoint(147, 185)),
+                  input::InWindow(mView, NSMakePoint(147, 165)));
+      standin::RunLoop::Main().RunForMs(20);
+      const double onB = Value(kDrive);
+      ASSERT_GT(onB, onA + 1.0) << "the drag moved Drive";
+      host.Rounds(3);
+      Click(mView, kSelectA);
+      EndQuiet(host);
+      const double step = kind.grid > 0 ? 100.0 / kind.grid : 1e-6; // Drive's 0-100 % on the host's grid
+      EXPECT_NEAR(Value(kDrive), onA, step) << "row A";
+      host.SetLate(0);
+      Click(mView, kSelectB);
+      host.Rounds(3);
+      EXPECT_NEAR(Value(kDrive), onB, step) << "row B keeps the user's Drive";
+      Click(mView, kSelectA);
+      host.Rounds(3);
+      EXPECT_NEAR(Value(kDrive), onA, step) << "row A keeps its own";
+    });
+  }
 }
 
 // A fresh instance (LO selected, the drive area at its own defaults), and the user clicks the

@@ -306,6 +306,11 @@ TEST(Vellicor, ABSnapshotsSwapEverythingButDeltaScaleAndOversampling)
   ASSERT_EQ(V(p, kOutputGain), 0.0);
   FromUI(p, kInputGain, 7.0);
   EXPECT_EQ(V(p, kOutputGain), -1.0);
+  // So does a copy into the active row: A's 1 / -1 over B's 7 / -1.
+  p.CopySnapshot(0, 1);
+  ASSERT_EQ(V(p, kInputGain), 1.0);
+  FromUI(p, kInputGain, 2.0);
+  EXPECT_EQ(V(p, kOutputGain), -2.0);
 }
 
 TEST(Vellicor, RestoreAndRecallKeepTheValuesTheyLoad)
