@@ -608,8 +608,8 @@ TEST_F(BundleToolTest, TheBundleIsLaidOutLikeTheMacOSOneAndExportsOnlyTheEntryPo
 }
 
 // A value typed with a unit is read in that unit where the parameter shows one of its kind (Hz
-// and kHz, dB, %), and a clamp names what was read; a unit the parameter does not show is
-// refused as a usage error, naming the units it takes.
+// and kHz, dB, %), and a clamp names what was read; a unit the parameter does not show, or one
+// the tool does not know, is refused as a usage error, naming the units it takes.
 TEST_F(BundleToolTest, AValueTypedWithAUnitIsReadInThatUnitOrRefused)
 {
   const std::pair<std::string, std::string> cases[] = {
@@ -625,6 +625,7 @@ TEST_F(BundleToolTest, AValueTypedWithAUnitIsReadInThatUnitOrRefused)
     {"Output Bandlimit High=-3 dB",
      "error: \"Output Bandlimit High\" takes no dB: give it in Hz or kHz, or as a plain number (read in kHZ)\n"},
     {"Level Calibration=3 ms", "error: \"Level Calibration\" takes no ms: give it as a plain number\n"},
+    {"Drive=50 percent", "error: \"Drive\" takes no percent: give it in %, or as a plain number (read in %)\n"},
   };
   for (const auto& [setting, line] : cases)
   {

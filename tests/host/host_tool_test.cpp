@@ -1282,10 +1282,12 @@ TEST_F(HostToolTest, APictureNamedForAnotherImageFormatIsRefused)
 TEST_F(HostToolTest, AFileOrFolderWhereTheBundleGoesIsSaidNotToBeABundle)
 {
   ASSERT_EQ(mkdir(mDir.File("Empty.aaxplugin").c_str(), 0700), 0);
+  ASSERT_EQ(system(("mkdir -p " + Quoted(mDir.File("Odd.aaxplugin/Contents/x86_64-linux/Odd.so"))).c_str()), 0);
   const std::pair<std::string, std::string> cases[] = {
     {mDir.File("in.wav"), " is not a bundle: it is a file, and a bundle is a folder (NAME.aaxplugin holding "
                           "Contents/x86_64-linux/NAME.so)"},
     {mDir.File("Empty.aaxplugin"), " is not a bundle: it holds no Contents/x86_64-linux/Empty.so"},
+    {mDir.File("Odd.aaxplugin"), " is not a bundle: it holds no Contents/x86_64-linux/Odd.so"},
     {mDir.File("none.aaxplugin"), ": no such bundle (No such file or directory)"},
   };
   for (const auto& [path, message] : cases)

@@ -5,27 +5,12 @@
 #include "standin/aaxhost/tool/instance/DescriptionText.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace aaxhost
 {
 namespace
 {
-// Whether a number, in the unit the parameter shows, lies outside its range as the plug-in
-// displays its ends (by more than the display's rounding); range gets "LOW..HIGH".
-bool OutsideRange(double requested, const std::string& low, const std::string& high, std::string& range)
-{
-  double a = 0.0, b = 0.0;
-  int decimalsA = 0, decimalsB = 0;
-  std::string unit;
-  if (!SplitNumber(low, a, decimalsA, unit) || !SplitNumber(high, b, decimalsB, unit))
-    return false;
-  const double rounding = 0.5 * std::pow(10.0, -std::min(decimalsA, decimalsB));
-  range = low + ".." + high;
-  return requested < std::min(a, b) - rounding || requested > std::max(a, b) + rounding;
-}
-
 // The texts a stepped parameter shows at its steps, "" for a continuous one.
 std::string AcceptedTexts(const PluginInstance& instance, const std::string& id)
 {
@@ -96,9 +81,8 @@ int ReadValue(const PluginInstance& instance, const std::string& id, const std::
       error += "; it takes: " + accepted;
     return kExitUsage;
   }
-  std::string range;
-  if (typed.numeric && OutsideRange(typed.value, low, high, range))
-    note = typed.read + " is outside " + range + ": clamped to " + instance.FormatText(id, out);
+  if (typed.outside)
+    note = typed.read + " is outside " + low + ".." + high + ": clamped to " + instance.FormatText(id, out);
   return kExitOK;
 }
 

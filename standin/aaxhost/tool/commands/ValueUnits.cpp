@@ -28,20 +28,14 @@ const Unit* FindUnit(const std::string& text)
     const std::string name = unit.name;
     if (text.size() == name.size() &&
         std::equal(text.begin(), text.end(), name.begin(),
-                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); }))
+                   [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); }))
       return &unit;
   }
   return nullptr;
 }
 
-std::string NumberText(double value)
-{
-  char text[32];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
-}
-} // namespace
-
+// The number a text starts with, the decimals it shows and what follows it (spaces trimmed);
+// false when it starts with no finite number.
 bool SplitNumber(const std::string& text, double& value, int& decimals, std::string& unit)
 {
   const char* start = text.c_str();
@@ -57,49 +51,57 @@ bool SplitNumber(const std::string& text, double& value, int& decimals, std::str
   return true;
 }
 
+std::string NumberText(double value)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+} // namespace
+
 TypedValue ReadTypedValue(const std::string& typed, const std::string& name, const std::string& low,
                           const std::string& high)
 {
   TypedValue result;
   result.text = result.read = typed;
-  double number = 0.0, end = 0.0;
-  int decimals = 0;
+  double number = 0.0, lowNumber = 0.0, highNumber = 0.0;
+  int decimals = 0, lowDecimals = 0, highDecimals = 0;
   std::string unit, lowUnit, highUnit;
   if (!SplitNumber(typed, number, decimals, unit))
     return result;
-  const bool lowNumeric = SplitNumber(low, end, decimals, lowUnit);
-  const bool highNumeric = SplitNumber(high, end, decimals, highUnit);
+  const bool lowNumeric = SplitNumber(low, lowNumber, lowDecimals, lowUnit);
+  const bool highNumeric = SplitNumber(high, highNumber, highDecimals, highUnit);
   // A display that shows no number, or no one unit, reads the text its own way.
   if ((!lowNumeric && !highNumeric) || (lowNumeric && highNumeric && lowUnit != highUnit))
     return result;
   const std::string shown = lowNumeric ? lowUnit : highUnit;
-  const Unit* typedUnit = FindUnit(unit);
-  const Unit* shownUnit = FindUnit(shown);
-  if (unit.empty() || (!typedUnit && unit == shown))
+  if (!unit.empty() && unit != shown)
   {
-    result.numeric = true;
-    result.value = number;
-    return result;
+    const Unit* typedUnit = FindUnit(unit);
+    const Unit* shownUnit = FindUnit(shown);
+    if (!typedUnit || !shownUnit || shownUnit->kind != typedUnit->kind)
+    {
+      std::string takes;
+      for (const Unit& other : kUnits)
+        if (shownUnit && other.kind == shownUnit->kind)
+          takes += (takes.empty() ? "in " : " or ") + std::string(other.name);
+      result.refused = true;
+      result.error = "\"" + name + "\" takes no " + unit + ": give it " + (takes.empty() ? "" : takes + ", or ") +
+                     "as a plain number" + (shown.empty() ? "" : " (read in " + shown + ")");
+      return result;
+    }
+    number = number * typedUnit->scale / shownUnit->scale;
+    if (typedUnit->scale != shownUnit->scale)
+    {
+      result.text = NumberText(number);
+      result.read = typed + " = " + result.text + " " + shown;
+    }
   }
-  if (!typedUnit)
-    return result;
-  if (!shownUnit || shownUnit->kind != typedUnit->kind)
+  if (lowNumeric && highNumeric)
   {
-    std::string takes;
-    for (const Unit& other : kUnits)
-      if (shownUnit && other.kind == shownUnit->kind)
-        takes += (takes.empty() ? "in " : " or ") + std::string(other.name);
-    result.refused = true;
-    result.error = "\"" + name + "\" takes no " + unit + ": give it " + (takes.empty() ? "" : takes + ", or ") +
-                   "as a plain number" + (shown.empty() ? "" : " (read in " + shown + ")");
-    return result;
-  }
-  result.numeric = true;
-  result.value = number * typedUnit->scale / shownUnit->scale;
-  if (typedUnit->scale != shownUnit->scale)
-  {
-    result.text = NumberText(result.value);
-    result.read = typed + " = " + result.text + " " + shown;
+    const double rounding = 0.5 * std::pow(10.0, -std::min(lowDecimals, highDecimals));
+    result.outside =
+      number < std::min(lowNumber, highNumber) - rounding || number > std::max(lowNumber, highNumber) + rounding;
   }
   return result;
 }
