@@ -112,7 +112,8 @@ int PrepareRenderJob(PluginInstance& instance, const Options& options, RenderJob
       const AutomationPoint& point = automation.points[i];
       double normalized = 0.0;
       std::string note;
-      if (const int failure = ReadValue(instance, resolved.id, point.value, automation.normalized, normalized, error, note))
+      if (const int failure =
+            ReadValue(instance, resolved.id, point.value, automation.normalized, normalized, error, note))
         return Fail(failure, "automation point %zu: %s", i + 1, error.c_str());
       if (!note.empty())
         std::printf("automate %s: point %zu: %s\n", resolved.id.c_str(), i + 1, note.c_str());

@@ -18,7 +18,8 @@ struct Unit
 };
 
 // The units the tool reads, by kind: frequency, level, share, time.
-const Unit kUnits[] = {{"Hz", 0, 1.0}, {"kHz", 0, 1000.0}, {"dB", 1, 1.0}, {"%", 2, 1.0}, {"ms", 3, 0.001}, {"s", 3, 1.0}};
+const Unit kUnits[] = {{"Hz", 0, 1.0},  {"kHz", 0, 1000.0}, {"dB", 1, 1.0},
+                       {"%", 2, 1.0},   {"ms", 3, 0.001},   {"s", 3, 1.0}};
 
 // The unit a text names, any case; null for none the tool knows.
 const Unit* FindUnit(const std::string& text)
