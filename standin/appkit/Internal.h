@@ -53,6 +53,7 @@ struct State
 
   MenuResponder menuResponder;
   std::deque<Scripted<std::vector<int>>> menuAnswers;
+  std::vector<std::string> menuAnswersNamingNoItem;
   AlertResponder alertResponder;
   std::deque<Scripted<int>> alertAnswers;
   PanelResponder panelResponder;

@@ -1,6 +1,7 @@
 #include "standin/appkit/Internal.h"
 
 #include <algorithm>
+#include <string>
 
 using standin::RuntimeClass;
 using namespace standin::appkit::detail;
@@ -130,6 +131,30 @@ NSInteger NSMenu::indexOfItem(const NSMenuItem* item) const
 
 namespace {
 
+// Why a path of indexes names no item of the menu: the first menu on the way that has too few
+// items, or the first item on it that has no submenu.
+std::string NoItemAt(const NSMenu* menu, const std::vector<int>& path)
+{
+  std::string answer, reason;
+  for (size_t i = 0; i < path.size(); ++i)
+    answer += (i ? "," : "") + std::to_string(path[i]);
+  std::string at;
+  for (const int index : path)
+  {
+    const NSMenuItem* item = menu ? menu->itemAtIndex(index) : nullptr;
+    if (!menu)
+      reason = "item " + at + " had no submenu";
+    else if (!item)
+      reason = (at.empty() ? "the menu" : "the submenu at item " + at) + " had " +
+               std::to_string(menu->numberOfItems()) + " items";
+    if (!reason.empty())
+      break;
+    at += (at.empty() ? "" : ",") + std::to_string(index);
+    menu = item->submenu();
+  }
+  return "the menu answer " + answer + " names no item: " + reason;
+}
+
 // Whether the user can choose the item in a menu popped up from root: it is in root's tree,
 // every item leading to it is enabled, and it is itself an enabled leaf.
 bool Choosable(const NSMenu* root, const NSMenuItem* item)
@@ -164,7 +189,11 @@ bool NSMenu::popUpMenuPositioningItem(NSMenuItem* item, NSPoint location, NSView
   NSMenuItem* chosen = nullptr;
   std::vector<int> path;
   if (AwaitAnswer(state.menuAnswers, standin::kEventTrackingRunLoopMode, path))
+  {
     chosen = standin::appkit::ItemAtPath(this, path);
+    if (!chosen && !path.empty())
+      state.menuAnswersNamingNoItem.push_back(NoItemAt(this, path));
+  }
   else if (state.menuResponder)
   {
     const standin::appkit::MenuResponder responder = state.menuResponder;

@@ -388,6 +388,7 @@ void AnswerNextMenu(const std::vector<int>& path, const RunLoopDelay& delay)
   TheState().menuAnswers.push_back({path, delay});
 }
 long MenuCount() { return TheState().menus; }
+std::vector<std::string> TakeMenuAnswersNamingNoItem() { return std::exchange(TheState().menuAnswersNamingNoItem, {}); }
 
 void SetAlertResponder(AlertResponder responder) { TheState().alertResponder = std::move(responder); }
 void AnswerNextAlert(int buttonIndex) { TheState().alertAnswers.push_back({buttonIndex, std::nullopt}); }

@@ -154,6 +154,10 @@ void AnswerNextMenu(const std::vector<int>& path);
 void AnswerNextMenu(const std::vector<int>& path, const RunLoopDelay& delay);
 NSMenuItem* ItemAtPath(NSMenu* menu, const std::vector<int>& path);
 long MenuCount();
+// The queued menu answers whose path named no item of the menu they answered (the menu was
+// then dismissed, as a click beside it dismisses it), oldest first, each said as "the menu
+// answer 3,1 names no item: item 3 had no submenu"; taking them forgets them.
+std::vector<std::string> TakeMenuAnswersNamingNoItem();
 
 struct AlertRequest
 {

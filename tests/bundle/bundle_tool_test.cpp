@@ -72,15 +72,16 @@ protected:
     return system(copy.c_str()) == 0 ? bundle : std::string();
   }
 
-  std::string WriteDemoInput(int channels, double seconds) const
+  std::string WriteDemoInput(int channels, double seconds, double peak = vellicor::DemoSignalOptions().peak) const
   {
     vellicor::DemoSignalOptions options;
     options.channels = channels;
     options.seconds = seconds;
+    options.peak = peak;
     hosttest::AudioData data;
     data.sampleRate = 48000;
     data.channels = vellicor::GenerateDemoSignal(options);
-    const std::string path = mFiles.File("input" + std::to_string(channels) + ".wav");
+    const std::string path = mFiles.File("input" + std::to_string(channels) + "-" + std::to_string(peak) + ".wav");
     std::string error;
     EXPECT_TRUE(hosttest::WriteAudio(path, data, error)) << error;
     return path;
@@ -406,7 +407,9 @@ std::string LinesFrom(const std::string& text, const std::string& first, const s
 // The demo's renders, run as scripts/demo runs them (its own render lines and its reading back of
 // the values each ran with, through this build's aaxhost and bundle on the demo's input): what
 // its report says each ran with is what the tool printed at the render's end, every parameter
-// its options set, in their order, and an automated one at its last block.
+// its options set, in their order, and an automated one at its last block. Its words hold: a
+// render they say has a clipper or a limiter stays below the ceiling (0.994, -0.05 dBFS) with
+// its settings on an input 12 dB hotter than the demo's.
 TEST_F(BundleToolTest, TheDemoReportsTheValuesItsRendersRanWith)
 {
   const std::string demo = ReadFile(testsupport::SourcePath("scripts/demo"));
@@ -418,21 +421,42 @@ TEST_F(BundleToolTest, TheDemoReportsTheValuesItsRendersRanWith)
   ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
   ASSERT_EQ(rename(WriteDemoInput(2, 4.0).c_str(), (out + "/demo-input.wav").c_str()), 0);
   ASSERT_EQ(rename(WriteDemoInput(1, 4.0).c_str(), (out + "/demo-input-mono.wav").c_str()), 0);
+  ASSERT_EQ(rename(WriteDemoInput(2, 1.0, 2.0).c_str(), (out + "/hot-demo-input.wav").c_str()), 0);
+  ASSERT_EQ(rename(WriteDemoInput(1, 1.0, 2.0).c_str(), (out + "/hot-demo-input-mono.wav").c_str()), 0);
   const std::string script = mFiles.File("demo.sh");
-  // The demo's render, but that it prints what it reads back and nothing else.
+  // The demo's render, but that it prints what it reads back and nothing else; then, where its
+  // words name a clipper or a limiter, the peaks of the same settings on the hot input.
   const std::string render = "render() {\n"
-                             "  local name=$1 input=$2 log\n"
+                             "  local name=$1 input=$2 words=$3 log\n"
                              "  shift 3\n"
                              "  log=$(\"$aaxhost\" render \"$bundle\" \"$input\" \"$out/demo-$name.wav\" \"$@\" 2>&1) ||\n"
                              "    { printf '%s\\n' \"$log\"; exit 1; }\n"
                              "  echo \"$name: $(ran_with \"$log\" \"$@\")\"\n"
+                             "  case $words in *clipper* | *limiter*)\n"
+                             "    log=$(\"$aaxhost\" render \"$bundle\" \"$out/hot-${input##*/}\" \"$out/hot.wav\" \"$@\" 2>&1) ||\n"
+                             "      { printf '%s\\n' \"$log\"; exit 1; }\n"
+                             "    printf '%s\\n' \"$log\" | sed -n \"s/^output [0-9]*: peak \\([^ ]*\\) dBFS.*/$name hot: \\1/p\" >&2 ;;\n"
+                             "  esac\n"
                              "}\n";
   WriteFile(script, "set -euo pipefail\naaxhost=" + Quoted(AAXHOST_EXE) + " bundle=" + Quoted(VELLICOR_BUNDLE) +
                       " out=" + Quoted(out) + "\n" + ranWith + "}\n" + render + renders);
+  const std::string peaks = mFiles.File("peaks.txt");
   const ToolRun run = testsupport::RunWatchedCommand("env VELLICOR_HOME_FOLDER=" + Quoted(mHome.Path()) + " bash " +
-                                                     Quoted(script) + " 2>&1");
+                                                     Quoted(script) + " 2>" + Quoted(peaks));
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(run.output, "gentle: Drive = 25.00%, Drive Tone = 55.00%\n"
+  std::istringstream lines(ReadFile(peaks));
+  std::set<std::string> limited;
+  for (std::string name, hot; lines >> name >> hot;)
+  {
+    double peak = 0.0;
+    lines >> peak;
+    EXPECT_LE(peak, -0.05) << name << " on the hot input";
+    limited.insert(name);
+  }
+  EXPECT_EQ(limited, (std::set<std::string>{"gentle", "heavy"})) << ReadFile(peaks);
+  // The gentle render's clipper (Limit 1: both values read CLIPPER) after the output gain
+  // (Limit Type POST OUTPUT): its words were once the heavy render's alone.
+  EXPECT_EQ(run.output, "gentle: Drive = 25.00%, Drive Tone = 55.00%, Limit = CLIPPER, Limit Type = POST  OUTPUT\n"
                         "heavy: Link Gains = 1, Input Gain = 6.00dB, Drive = 90.00%, Limit = CLIPPER, OverSampling = "
                         "4x, Output Gain = -3.00dB\n"
                         "midside: Stereo Mode = 1, Mid-Side Pusher = 60.00%, Drive = 50.00%, OverSampling = 2x\n"
@@ -581,6 +605,61 @@ TEST_F(BundleToolTest, TheBundleIsLaidOutLikeTheMacOSOneAndExportsOnlyTheEntryPo
                                           "ACFGetSDKVersion",
                                           "_ZN4plug9igraphics12IGraphicsMac28InitiateExternalFileDragDropEPKcRKNS0_5IRECTE"};
   EXPECT_EQ(names, expected);
+}
+
+// A value typed with a unit is read in that unit where the parameter shows one of its kind (Hz
+// and kHz, dB, %), and a clamp names what was read; a unit the parameter does not show, or one
+// the tool does not know, is refused as a usage error, naming the units it takes.
+TEST_F(BundleToolTest, AValueTypedWithAUnitIsReadInThatUnitOrRefused)
+{
+  const std::pair<std::string, std::string> cases[] = {
+    {"Output Bandlimit High=15000 Hz", "set 33 = 15.00kHZ\n"},
+    {"Output Bandlimit High=15 kHz", "set 33 = 15.00kHZ\n"},
+    {"Output Bandlimit High=30000hz",
+     "set 33 = 20.00kHZ (30000hz = 30 kHZ is outside 1.00kHZ..20.00kHZ: clamped to 20.00kHZ)\n"},
+    {"Output Bandlimit Low=0.5 kHz", "set 32 = 500.00HZ\n"},
+    {"Output Gain=-3 dB", "set 5 = -3.00dB\n"},
+    {"Output Gain=-30dB", "set 5 = -12.00dB (-30dB is outside -12.00dB..12.00dB: clamped to -12.00dB)\n"},
+    {"Drive=-3 dB", "error: \"Drive\" takes no dB: give it in %, or as a plain number (read in %)\n"},
+    {"Output Gain=15000 Hz", "error: \"Output Gain\" takes no Hz: give it in dB, or as a plain number (read in dB)\n"},
+    {"Output Bandlimit High=-3 dB",
+     "error: \"Output Bandlimit High\" takes no dB: give it in Hz or kHz, or as a plain number (read in kHZ)\n"},
+    {"Level Calibration=3 ms", "error: \"Level Calibration\" takes no ms: give it as a plain number\n"},
+    {"Drive=50 percent", "error: \"Drive\" takes no percent: give it in %, or as a plain number (read in %)\n"},
+  };
+  for (const auto& [setting, line] : cases)
+  {
+    const ToolRun run = Run("params", "--set " + Quoted(setting));
+    EXPECT_EQ(run.exitCode, line.rfind("error", 0) == 0 ? 1 : 0) << setting << "\n" << run.output;
+    EXPECT_NE(run.output.find(line), std::string::npos) << setting << "\n" << run.output;
+  }
+}
+
+// A menu answer that names no item of the menu fails the run, saying how many items the menu
+// had, and writes nothing: with audio the old output stays, without it no picture is written.
+TEST_F(BundleToolTest, AMenuAnswerThatNamesNoItemFailsAndWritesNothing)
+{
+  const std::string input = WriteDemoInput(2, 0.5), out = mFiles.File("m.wav"), png = mFiles.File("m.png");
+  WriteFile(out, "the old output");
+  const std::string audio = Quoted(input) + " " + Quoted(out) + " --at 0.1 ";
+  // The preset menu, opened at 440,12, has 30 items, none with a submenu; without audio it opens
+  // once the button's animation has run, a few frames later.
+  const std::string frames = " --move 450,300 --move 450,300 --move 450,300 --move 450,300 --png " + Quoted(png);
+  const std::pair<std::string, std::string> cases[] = {
+    {audio + "--menu 99 --click 440,12", "error: the menu answer 99 names no item: the menu had 30 items\n"},
+    {"--menu 30 --click 440,12" + frames, "error: the menu answer 30 names no item: the menu had 30 items\n"},
+    {audio + "--menu 2,0 --click 440,12", "error: the menu answer 2,0 names no item: item 2 had no submenu\n"},
+  };
+  for (const auto& [arguments, error] : cases)
+  {
+    const ToolRun run = Run("editor", arguments);
+    EXPECT_EQ(run.exitCode, 1) << arguments << "\n" << run.output;
+    EXPECT_NE(run.output.find(error), std::string::npos) << arguments << "\n" << run.output;
+    EXPECT_EQ(ReadFile(out), "the old output") << arguments;
+    EXPECT_NE(access(png.c_str(), F_OK), 0) << arguments;
+  }
+  EXPECT_EQ(Run("editor", "--menu 29 --click 440,12" + frames).exitCode, 0);
+  EXPECT_EQ(access(png.c_str(), F_OK), 0);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -339,7 +341,8 @@ TEST_F(HostToolTest, HelpAndUsageErrorsNameWhatWasWrong)
 TEST_F(HostToolTest, RefusedAndClampedValuesAreReported)
 {
   const auto refused = RunAaxhost("params " + kBundle + " --set Mode=Wobble");
-  EXPECT_EQ(refused.exitCode, 3);
+  // A text the parameter does not take is a usage error (it was exit 3 until the codes followed the help).
+  EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.output.find("error: \"Mode\" does not take \"Wobble\": result -20002 "
                                 "AAX_ERROR_INVALID_STRING_CONVERSION (the text does not convert to a value); "
                                 "it takes: Soft, Hard, Fold"),
@@ -424,7 +427,8 @@ TEST_F(HostToolTest, TheEditorOpensAndClosesRepeatedlyGivingBackEveryReference)
   ExpectGolden(run.output, "editor.txt");
 
   const auto unknown = RunAaxhost("editor " + kBundle + " --highlight Volume");
-  EXPECT_EQ(unknown.exitCode, 3) << unknown.output;
+  // A name that names no parameter is a usage error (it was exit 3 until the codes followed the help).
+  EXPECT_EQ(unknown.exitCode, 1) << unknown.output;
   EXPECT_NE(unknown.output.find("no parameter \"Volume\""), std::string::npos);
   const auto usage = RunAaxhost("editor " + kBundle + " --opens 0");
   EXPECT_EQ(usage.exitCode, 1) << usage.output;
@@ -771,7 +775,8 @@ TEST_F(HostToolTest, FailuresAreReportedWithTheirCauses)
 
   EXPECT_EQ(RunAaxhost("describe " + Quoted(mDir.File("missing.aaxplugin"))).exitCode, 2);
   const auto unknown = RunAaxhost("params " + kBundle + " --set Volume=3");
-  EXPECT_EQ(unknown.exitCode, 3);
+  // A name that names no parameter is a usage error (it was exit 3 until the codes followed the help).
+  EXPECT_EQ(unknown.exitCode, 1);
   EXPECT_NE(unknown.output.find("no parameter \"Volume\""), std::string::npos);
   EXPECT_EQ(RunAaxhost("render " + kBundle + " " + Quoted(mDir.File("none.wav")) + " x.wav").exitCode, 3);
 
@@ -1168,6 +1173,129 @@ TEST_F(HostToolTest, TheRealTimeFactorIsTheAudiosLengthOverTheRendersWallTime)
   ASSERT_EQ(render.exitCode, 0) << render.output;
   EXPECT_GT(factorOf(render.output), 0.0) << render.output;
   EXPECT_NE(render.output.find("x (1.000 s of audio in "), std::string::npos) << render.output;
+}
+
+} // namespace
+
+namespace {
+
+// What the tool printed on each stream, run with standard output and standard error apart.
+struct Streams
+{
+  int exitCode = -1;
+  std::string out, err;
+};
+
+Streams RunApart(const testsupport::TempDir& dir, const std::string& args)
+{
+  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
+  const hosttest::ToolRun run = testsupport::RunWatchedCommand("'" + std::string(AAXHOST_EXE) + "' " + args + " >" +
+                                                               Quoted(out) + " 2>" + Quoted(err));
+  return {run.exitCode, ReadText(out), ReadText(err)};
+}
+
+// Each exit code the help lists comes from a case that gives it; a value that cannot be read, a
+// parameter name that names none and a text the parameter does not take are usage errors, as
+// the help says.
+TEST_F(HostToolTest, EveryExitCodeTheHelpListsHasACaseThatGivesIt)
+{
+  const std::string chunk = mDir.File("gain.chunk");
+  ASSERT_EQ(RunAaxhost("state " + kBundle + " --set Gain=6 --save " + Quoted(chunk)).exitCode, 0);
+  const std::pair<int, std::string> cases[] = {
+    {0, "params " + kBundle},
+    {1, "params " + kBundle + " --volume 3"},
+    {1, "params " + kBundle + " --set-norm Gain=abc"},
+    {1, "params " + kBundle + " --set Gian=6"},
+    {1, "params " + kBundle + " --set Mode=Wobble"},
+    {1, "render " + kBundle + " " + Quoted(mDir.File("in.wav")) + " o.wav --automate Gain:0=loud"},
+    {2, "describe " + Quoted(HOSTTEST_FAULTY_BUNDLE)},
+    {3, "render " + kBundle + " " + Quoted(mDir.File("none.wav")) + " o.wav"},
+    {4, "state " + kBundle + " --compare " + Quoted(chunk)},
+    {5, "editor " + Quoted(HOSTTEST_INVALID_METAL_BUNDLE)},
+  };
+  std::set<int> given;
+  for (const auto& [code, args] : cases)
+  {
+    EXPECT_EQ(RunAaxhost(args).exitCode, code) << args;
+    given.insert(code);
+  }
+  const std::string help = RunAaxhost("help").output;
+  std::istringstream lines(help.substr(help.find("exit codes:\n")));
+  std::set<int> listed;
+  for (std::string line; std::getline(lines, line);)
+    if (line.size() > 3 && line.compare(0, 2, "  ") == 0 && std::isdigit(static_cast<unsigned char>(line[2])))
+      listed.insert(line[2] - '0');
+  EXPECT_EQ(listed, given) << help;
+}
+
+// Errors go to standard error in every command, and the report stays on standard output.
+TEST_F(HostToolTest, ErrorsGoToStandardErrorAndTheReportToStandardOutput)
+{
+  const std::string faulty = Quoted(HOSTTEST_FAULTY_BUNDLE), missing = Quoted(mDir.File("no/such"));
+  // The command, its error and a line of its report.
+  const std::string cases[][3] = {
+    {"render " + kBundle + " " + Quoted(mDir.File("in.wav")) + " " + missing + ".wav --set Gain=6",
+     "error: cannot write " + mDir.File("no/such.wav"), "set 1 = 6.00dB\n"},
+    {"params " + kBundle + " --set Mode=Wobble", "error: \"Mode\" does not take \"Wobble\"", "instance: component 0"},
+    {"state " + kBundle + " --load " + missing, "error: cannot read " + mDir.File("no/such"), "chunk id: "},
+    {"editor " + kBundle + " --png " + missing + ".png", "error: cannot write " + mDir.File("no/such.png"),
+     "editor size: "},
+    {"describe " + faulty, "error: registration failed", "  assertion: plug/aax/IPluginAAX_Describe"},
+    {"cycles " + faulty + " 1", "error: cycle 1: registration failed", "cycle 1: register -20043"},
+  };
+  for (const auto& [args, error, report] : cases)
+  {
+    const Streams run = RunApart(mDir, args);
+    EXPECT_NE(run.exitCode, 0) << args;
+    EXPECT_EQ(run.err.rfind(error, 0), 0u) << args << "\nstderr:\n" << run.err << "stdout:\n" << run.out;
+    EXPECT_NE(run.out.find(report), std::string::npos) << args << "\n" << run.out;
+    EXPECT_EQ(run.out.find("error: "), std::string::npos) << args << "\n" << run.out;
+  }
+}
+
+// The editor writes PNG: a picture named for another image format is refused as an audio
+// output named for another audio format is, before anything is written, the file kept.
+TEST_F(HostToolTest, APictureNamedForAnotherImageFormatIsRefused)
+{
+  const std::string audio = " " + Quoted(mDir.File("in.wav")) + " " + Quoted(mDir.File("o.wav"));
+  for (const char* name : {"shot.jpg", "shot.JPEG", "shot.gif", "shot.bmp", "shot.tif", "shot.tiff", "shot.webp",
+                           "shot.png.jpg"})
+  {
+    const std::string path = mDir.File(name);
+    std::ofstream(path) << "the old picture";
+    for (const std::string& option : {" --png " + Quoted(path), audio + " --png-at 0.5:" + Quoted(path)})
+    {
+      const auto run = RunAaxhost("editor " + kBundle + option);
+      EXPECT_EQ(run.exitCode, 1) << option << ":\n" << run.output;
+      const std::string dot = std::string(name).substr(std::string(name).rfind('.'));
+      EXPECT_EQ(run.output.rfind("aaxhost: " + path + " is named for another image format (" + dot +
+                                   "), but the tool writes PNG: name the picture .png\n", 0),
+                0u)
+        << run.output;
+      EXPECT_EQ(ReadText(path), "the old picture") << option;
+    }
+  }
+}
+
+// What stands where the bundle goes and is no bundle is said to be none: a file (the input,
+// given first by mistake) or a folder not laid out as one. A path to nothing says so.
+TEST_F(HostToolTest, AFileOrFolderWhereTheBundleGoesIsSaidNotToBeABundle)
+{
+  ASSERT_EQ(mkdir(mDir.File("Empty.aaxplugin").c_str(), 0700), 0);
+  ASSERT_EQ(system(("mkdir -p " + Quoted(mDir.File("Odd.aaxplugin/Contents/x86_64-linux/Odd.so"))).c_str()), 0);
+  const std::pair<std::string, std::string> cases[] = {
+    {mDir.File("in.wav"), " is not a bundle: it is a file, and a bundle is a folder (NAME.aaxplugin holding "
+                          "Contents/x86_64-linux/NAME.so)"},
+    {mDir.File("Empty.aaxplugin"), " is not a bundle: it holds no Contents/x86_64-linux/Empty.so"},
+    {mDir.File("Odd.aaxplugin"), " is not a bundle: it holds no Contents/x86_64-linux/Odd.so"},
+    {mDir.File("none.aaxplugin"), ": no such bundle (No such file or directory)"},
+  };
+  for (const auto& [path, message] : cases)
+  {
+    const auto run = RunAaxhost("render " + Quoted(path) + " " + kBundle + " " + Quoted(mDir.File("o.wav")));
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("error: " + path + message + "\n"), std::string::npos) << run.output;
+  }
 }
 
 } // namespace

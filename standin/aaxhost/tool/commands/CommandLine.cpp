@@ -135,7 +135,8 @@ const OptionSpec kOptions[] = {
    "converted, so another is refused)"},
   {"--block", "N[,N...]", "render editor", "block sizes, used in turn (default 512)"},
   {"--set", "P=TEXT", "params render state editor",
-   "parameter P (identifier or name) from display text, parsed by the plug-in"},
+   "parameter P (identifier or name) from display text, parsed by the plug-in; a number with a unit (Hz or kHz, "
+   "dB, %, ms or s) is read in that unit where P shows one of its kind, else refused"},
   {"--set-norm", "P=V", "params render state editor", "parameter P to the normalised value V"},
   {"--automate", "P:T=TEXT,...", "render editor", "automation points (seconds, display text), linear between"},
   {"--automate-norm", "P:T=V,...", "render editor", "the same with normalised values"},
@@ -153,7 +154,8 @@ const OptionSpec kOptions[] = {
   {"--highlight-colour", "C", "editor",
    "the host's colour code of the highlight (0 red, 1 blue, 2 green, 3 yellow; default 0); given, the "
    "last opening without audio is highlighted from the opening on, so its frames and picture show it"},
-  {"--png", "FILE", "editor", "write the editor's frame as PNG after the input"},
+  {"--png", "FILE", "editor", "write the editor's frame as PNG after the input (a name of another image format, "
+   "such as .jpg, is refused)"},
   {"--screen-scale", "S", "editor", "backing scale of the screen, 1 to 4 (default 1)"},
   {"--frames", "N", "editor", "frames to run after each opening (default 1)"},
   {"--click", "[MODS+]X,Y", "editor", "left click (MODS: cmd, shift, alt, ctrl joined by +)"},
@@ -165,8 +167,9 @@ const OptionSpec kOptions[] = {
   {"--key", "X,Y:[MODS+]KEY", "editor", "key pressed with the mouse at X,Y (a character, Return, Tab, Up, F1, ...)"},
   {"--type", "X,Y:TEXT", "editor", "text typed with the mouse at X,Y"},
   {"--menu", "I[,I...][@W]", "editor",
-   "the next native menu answers with item I (then I of its submenu ...; - dismisses), from inside the menu's loop "
-   "after W: N turns of it, or Nms on the run loop's clock"},
+   "the next native menu answers with item I, from 0 (then I of its submenu ...; - dismisses), from inside the "
+   "menu's loop after W: N turns of it, or Nms on the run loop's clock; an item the menu does not have fails the "
+   "run"},
   {"--at", "SECONDS", "editor", "with audio: the time of the input options that follow"},
   {"--png-at", "SECONDS:FILE", "editor", "with audio: write the editor's frame at that time (repeatable)"},
   {"--realtime", nullptr, "editor", "with audio: play at the file's pace on live threads"},
@@ -175,14 +178,29 @@ const OptionSpec kOptions[] = {
 // The sample rates --rate takes.
 constexpr double kLowestRate = 8000.0, kHighestRate = 384000.0;
 
-// The extensions of the audio formats other than WAV (and its RF64 and BW64 forms), which an
-// output named so would claim to be.
-const char* const kOtherAudioExtensions[] = {"mp3", "mp2", "flac", "ogg", "oga", "opus", "aif", "aiff",
-                                             "aifc", "caf", "au", "snd", "w64", "m4a", "aac", "wma"};
+// A kind of file the tool writes in one format: the extensions of the other formats of its kind,
+// which a file named so would claim to be.
+struct OutputKind
+{
+  const char* kind;    // "audio"
+  const char* written; // the format written, as the refusal names it
+  const char* what;    // the file, as the refusal names it
+  const char* extension;
+  std::vector<const char*> others;
+};
 
-// ".mp3" (as named) where the last part of the path ends in another audio format's extension,
-// any case; else "".
-std::string OtherAudioExtension(const std::string& path)
+// Audio: WAV, with its RF64 and BW64 forms.
+const OutputKind kAudioOutput = {"audio", "WAV (RF64 past 4 GiB)", "output", ".wav",
+                                 {"mp3", "mp2", "flac", "ogg", "oga", "opus", "aif", "aiff", "aifc", "caf", "au", "snd",
+                                  "w64", "m4a", "aac", "wma"}};
+const OutputKind kPictureOutput = {"image", "PNG", "picture", ".png",
+                                   {"jpg", "jpeg", "jpe", "jfif", "gif", "bmp", "dib", "tif", "tiff", "webp", "heic",
+                                    "heif", "avif", "jxl", "jp2", "ico", "icns", "tga", "ppm", "pgm", "pbm", "pnm",
+                                    "exr", "hdr", "psd", "svg", "pdf"}};
+
+// Why a file of this kind may not have this name: the last part of the path ends in another
+// format's extension, any case ("" when it does not).
+std::string NamedForAnotherFormat(const std::string& path, const OutputKind& kind)
 {
   const std::string name = path.substr(path.find_last_of('/') + 1);
   const size_t dot = name.rfind('.');
@@ -191,9 +209,10 @@ std::string OtherAudioExtension(const std::string& path)
   std::string extension = name.substr(dot + 1);
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const char* other : kOtherAudioExtensions)
+  for (const char* other : kind.others)
     if (extension == other)
-      return name.substr(dot);
+      return path + " is named for another " + kind.kind + " format (" + name.substr(dot) + "), but the tool writes " +
+             kind.written + ": name the " + kind.what + " " + kind.extension;
   return std::string();
 }
 
@@ -204,16 +223,20 @@ const char* const kAudioEditorOptions[] = {"--block", "--automate", "--automate-
 const char* const kExitCodes =
   "exit codes:\n"
   "  0  success\n"
-  "  1  usage error: unknown command or option, missing or extra argument, unreadable value,\n"
-  "     an output named for another audio format than WAV\n"
-  "  2  load failure: the bundle cannot be loaded or registered, or no instance can be made\n"
+  "  1  usage error: the command line names what is not there or says what cannot be read: an\n"
+  "     unknown command, option or parameter, a missing or extra argument, a value that cannot\n"
+  "     be read (a number, a normalised value, a text the parameter does not take, a unit it\n"
+  "     does not show), a --menu answer that names no item of the menu it answers, an output\n"
+  "     named for another audio format than WAV or a picture for another image format than PNG\n"
+  "  2  load failure: the bundle is not there or not a bundle, cannot be loaded or registered,\n"
+  "     or no instance can be made\n"
   "  3  failure: a file cannot be read or written (input files must be regular files, and\n"
   "     chunk and state files of at most 64 MiB; an audio file whose header, where the tool\n"
   "     checks it, declares more audio than the file holds is refused as cut short, and one\n"
   "     found cut short while it is read fails there), an audio file is not at the --rate\n"
-  "     given, the plug-in refuses a value or a chunk, a render leaves an output channel\n"
-  "     unwritten or produces non-finite samples, or the editor cannot be made, a call on it\n"
-  "     fails or it keeps a host reference\n"
+  "     given or its channels fit no component, the plug-in refuses to set a value it read or\n"
+  "     to take a chunk, a render leaves an output channel unwritten or produces non-finite\n"
+  "     samples, or the editor cannot be made, a call on it fails or it keeps a host reference\n"
   "  4  chunks differ (state --compare)\n"
   "  5  a Metal device, the editor's or the tool's, reported validation messages (each printed as\n"
   "     \"metal validation: ...\"), in a run that otherwise succeeded\n";
@@ -383,12 +406,14 @@ bool StoreOption(const std::string& name, const std::string& value, Options& opt
         time < 0.0)
       return bad("expected SECONDS:FILE");
     options.pictures.emplace_back(time, value.substr(colon + 1));
-    return true;
+    error = NamedForAnotherFormat(options.pictures.back().second, kPictureOutput);
+    return error.empty();
   }
   if (name == "--png")
   {
     options.pngFile = value;
-    return true;
+    error = NamedForAnotherFormat(value, kPictureOutput);
+    return error.empty();
   }
   if (name == "--highlight")
   {
@@ -520,10 +545,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
   // OUT.wav of render and of the editor with audio.
   if (count == 2 && (options.command == "render" || options.command == "editor"))
   {
-    const std::string extension = OtherAudioExtension(options.arguments[1]);
-    if (!extension.empty())
-      return usage(options.arguments[1] + " is named for another audio format (" + extension +
-                   "), but the tool writes WAV (RF64 past 4 GiB): name the output .wav");
+    const std::string error = NamedForAnotherFormat(options.arguments[1], kAudioOutput);
+    if (!error.empty())
+      return usage(error);
   }
   if (options.command == "cycles" && count == 1)
   {
@@ -558,9 +582,10 @@ std::string HelpText(const std::string& topic)
             "       aaxhost help [COMMAND]\n\n"
             "Loads an AAX plug-in bundle the way a host does and describes it, lists its parameters,\n"
             "renders audio files through it or works with its state chunks. Every trace and\n"
-            "assertion the plug-in sends is reported at the end. An output file is written whole\n"
-            "beside the file it replaces (for a symbolic link, beside the file it leads to, and the\n"
-            "link stays) and only then put in its place: a write that fails, or that SIGINT, SIGTERM,\n"
+            "assertion the plug-in sends is reported at the end. The report goes to standard\n"
+            "output, errors and warnings to standard error. An output file is written whole beside\n"
+            "the file it replaces (for a symbolic link, beside the file it leads to, and the link\n"
+            "stays) and only then put in its place: a write that fails, or that SIGINT, SIGTERM,\n"
             "SIGHUP, SIGQUIT or SIGPIPE stops, leaves the file it was to replace as it was and no\n"
             "other file (a SIGKILL can leave the temporary file .tmp.PID.N beside it); passing a\n"
             "file-size limit fails the write. Only standard output, devices, FIFOs and terminals are\n"

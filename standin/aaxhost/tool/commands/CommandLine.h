@@ -1,7 +1,9 @@
 // The aaxhost command line: its commands, their arguments and options, the help texts and
 // the exit codes. Parsing checks everything it can before a bundle is loaded: an unknown
 // command or option, a missing or extra argument, an option that belongs to another command
-// and a value that cannot be read are usage errors that name what was wrong.
+// and a value that cannot be read are usage errors that name what was wrong. What only the
+// plug-in can tell (a parameter's name, a text it takes, a menu's items) is checked once it
+// is loaded, and is a usage error too (ParameterText.h, the editor's menu answers).
 #pragma once
 
 #include "standin/aaxhost/tool/editor/EditorScript.h"

@@ -4,6 +4,7 @@
 #include "standin/aaxhost/tool/commands/Commands.h"
 
 #include "standin/aaxhost/HostContext.h"
+#include "standin/aaxhost/tool/commands/Errors.h"
 #include "standin/aaxhost/tool/instance/BundleLoader.h"
 #include "standin/aaxhost/tool/instance/DescriptionText.h"
 #include "standin/aaxhost/tool/instance/HostLog.h"
@@ -21,13 +22,13 @@ int CommandCycles(const Options& options)
   int count = 3;
   if (!options.arguments.empty())
     ParseInt(options.arguments[0], count);
-  bool allClean = true;
+  int failure = kExitOK;
   for (int i = 0; i < count; ++i)
   {
     Host host;
     BundleLoader bundle;
     if (!bundle.Load(options.bundle))
-      return std::printf("error: %s\n", bundle.Error().c_str()), kExitLoad;
+      return Fail(kExitLoad, "%s", bundle.Error().c_str());
     bundle.Startup(host);
     const ACFRESULT registered = bundle.Register(host);
     const Collection* collection = bundle.Registered();
@@ -49,15 +50,20 @@ int CommandCycles(const Options& options)
       dlclose(still);
     const bool balanced = host.AllAtStartingCounts();
     const bool clean = registered == ACF_OK && instanced && live == 0 && balanced;
-    allClean = allClean && clean;
     std::printf("cycle %d: register %s, instance %s, live objects %d with instance, %d after release, "
                 "host references %s, library %s\n",
                 i + 1, ResultText(registered).c_str(), instanced ? "made" : "FAILED", liveWithInstance, live,
                 balanced ? "balanced" : "UNBALANCED", unloaded ? "unloaded" : "still loaded");
     if (host.Services().TraceCount() > 0 || host.Services().AssertionCount() > 0)
       PrintHostLog(host);
+    if (!clean)
+      failure = Fail(kExitFailed, "cycle %d: %s", i + 1,
+                     registered != ACF_OK ? "registration failed"
+                     : !instanced         ? "no instance could be made"
+                     : live != 0          ? "plug-in objects still alive after the release"
+                                          : "host references left unbalanced");
   }
   std::printf("live host objects: %d\n", LiveHostObjects());
-  return allClean ? kExitOK : kExitFailed;
+  return failure;
 }
 } // namespace aaxhost

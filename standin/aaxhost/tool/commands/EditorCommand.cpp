@@ -4,6 +4,7 @@
 #include "standin/aaxhost/tool/commands/Commands.h"
 
 #include "aax/library/AAX_CEffectParameters.h"
+#include "standin/aaxhost/tool/commands/Errors.h"
 #include "standin/aaxhost/tool/commands/InstanceSetup.h"
 #include "standin/aaxhost/tool/commands/ParameterText.h"
 #include "standin/aaxhost/tool/commands/RenderJob.h"
@@ -27,23 +28,25 @@ namespace aaxhost
 namespace
 {
 // The parameter an editor session highlights: the one asked for, else the first that is not
-// the bypass; "" when there is none. False (printed) when the one asked for is unknown.
-bool HighlightParameter(const PluginInstance& instance, const Options& options, std::string& id)
+// the bypass; "" when there is none. kExitOK, or the exit code of one asked for that is unknown
+// (printed).
+int HighlightParameter(const PluginInstance& instance, const Options& options, std::string& id)
 {
   id.clear();
   if (!options.highlight.empty())
-  {
-    id = ResolveParameter(instance, options.highlight);
-    return !id.empty();
-  }
+    return ResolveParameter(instance, options.highlight, id);
   for (const ParameterInfo& info : instance.Parameters())
     if (info.id != AAX_kMasterBypassID)
     {
       id = info.id;
       break;
     }
-  return true;
+  return kExitOK;
 }
+
+// The failure a menu answer that names no item ends the run with: the command line named what
+// the menu does not have.
+int MenuAnswerFailure(const std::string& error) { return Fail(kExitUsage, "%s", error.c_str()); }
 
 // "ViewContainer.GetPtr x2, ..." in the order the calls were first made.
 std::vector<std::pair<std::string, int>> CountCalls(const std::vector<std::string>& calls)
@@ -71,8 +74,9 @@ void RunFrames(PluginInstance& instance, int n)
 }
 
 // The last opening's work: the input replayed, the parameters it changed as the host sees
-// them, and the picture. False when the picture cannot be had or written.
-bool ReplayAndPicture(EditorSession& editor, PluginInstance& instance, const Options& options)
+// them, and the picture. kExitOK, or the exit code of a menu answer that named no item or of a
+// picture that cannot be had or written (printed; then no picture is written).
+int ReplayAndPicture(EditorSession& editor, PluginInstance& instance, const Options& options)
 {
   NSView* view = editor.EditorView();
   AAX_Point size;
@@ -104,19 +108,21 @@ bool ReplayAndPicture(EditorSession& editor, PluginInstance& instance, const Opt
     // late the loop comes round, so the picture shows the input's outcome.
     RunFrames(instance, 2);
   }
+  std::string error;
+  if (!MenuAnswersNamedTheirItems(error))
+    return MenuAnswerFailure(error);
   if (!options.pngFile.empty())
   {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
     if (!view || !view->layer() || !view->layer()->CopyContentsRGBA(width, height, rgba))
-      return std::printf("  png: the editor shows no picture\n"), false;
-    std::string error;
+      return Fail(kExitFailed, "the editor shows no picture for %s", options.pngFile.c_str());
     if (!WritePictureFile(options.pngFile, width, height, rgba, error))
-      return std::printf("  png: %s\n", error.c_str()), false;
+      return Fail(kExitFailed, "%s", error.c_str());
     std::printf("  png: %s, %d x %d pixels (draw scale %g, screen scale %g)\n", options.pngFile.c_str(), width,
                 height, drawScale, options.screenScale);
   }
-  return true;
+  return kExitOK;
 }
 
 // The host's record of the plug-in's gestures, with their times on the file's clock.
@@ -143,7 +149,7 @@ void PrintGestures(const PluginInstance& instance)
 // The end of an editor session, the same in both forms of the command: the editor closed
 // giving back every reference it took to the view container, then released with its last
 // reference, and the host's own references back at the counts they had when the session
-// began. Each check prints its line and answers whether it held.
+// began. Each check prints its line and gives kExitOK, or the exit code of its failure (printed).
 class EditorReferenceChecks
 {
 public:
@@ -154,33 +160,50 @@ public:
   }
 
   // Closes the editor when it is open: "WHAT: result R, view container references balanced".
-  bool Close(EditorSession& editor, const std::string& what) const
+  int Close(EditorSession& editor, const std::string& what) const
   {
     bool balanced = true;
     const AAX_Result result = editor.IsOpen() ? editor.Close(balanced) : AAX_SUCCESS;
     std::printf("%s: result %s%s\n", what.c_str(), ResultText(result).c_str(),
                 balanced ? ", view container references balanced" : ", view container references UNBALANCED");
-    return result == AAX_SUCCESS && balanced;
+    if (result != AAX_SUCCESS)
+      return Fail(kExitFailed, "%s: result %s", what.c_str(), ResultText(result).c_str());
+    return balanced ? kExitOK : Fail(kExitFailed, "%s: view container references unbalanced", what.c_str());
   }
 
   // Releases the editor, which must go with its last reference.
-  bool Release(EditorSession& editor) const
+  int Release(EditorSession& editor) const
   {
     const bool gone = editor.Destroy();
     std::printf("editor: released%s\n", gone ? "" : ", but still referenced");
-    return gone;
+    return gone ? kExitOK : Fail(kExitFailed, "the editor is still referenced after its release");
   }
 
-  bool HostReferencesBalanced() const
+  int HostReferencesBalanced() const
   {
     const bool balanced = mHost.RefCounts() == mCountsBefore;
     std::printf("host references: %s\n", balanced ? "balanced" : "UNBALANCED");
-    return balanced;
+    return balanced ? kExitOK : Fail(kExitFailed, "the editor kept host references");
   }
 
 private:
   const Host& mHost;
   const std::vector<int32_t> mCountsBefore;
+};
+
+// The exit code of a session: its first failure's (each printed as it was found).
+class SessionOutcome
+{
+public:
+  void Add(int exitCode)
+  {
+    if (mExitCode == kExitOK)
+      mExitCode = exitCode;
+  }
+  int ExitCode() const { return mExitCode; }
+
+private:
+  int mExitCode = kExitOK;
 };
 
 // The host's clock for the plug-in's gestures while a file plays with the editor open: the
@@ -210,19 +233,21 @@ int CommandEditor(const Collection& collection, Host& host, const Options& optio
   if (const int failure = PrepareInstance(instance, options))
     return failure;
   std::string highlight;
-  if (!HighlightParameter(instance, options, highlight))
-    return kExitFailed;
+  if (const int failure = HighlightParameter(instance, options, highlight))
+    return failure;
 
-  bool failed = false;
-  auto report = [&failed](const char* what, AAX_Result result, const char* note = "") {
+  SessionOutcome outcome;
+  auto report = [&outcome](const char* what, AAX_Result result, const char* note = "") {
     std::printf("%s: result %s%s\n", what, ResultText(result).c_str(), note);
-    failed = failed || result != AAX_SUCCESS;
+    if (result != AAX_SUCCESS)
+      outcome.Add(Fail(kExitFailed, "%s: result %s", what, ResultText(result).c_str()));
   };
   auto reportSize = [&](EditorSession& editor, const char* when) {
     AAX_Point size;
     const AAX_Result result = editor.ReportSize(size);
     std::printf("editor size%s: %.0f x %.0f, result %s\n", when, size.horz, size.vert, ResultText(result).c_str());
-    failed = failed || result != AAX_SUCCESS;
+    if (result != AAX_SUCCESS)
+      outcome.Add(Fail(kExitFailed, "editor size%s: result %s", when, ResultText(result).c_str()));
   };
 
   const EditorReferenceChecks checks(host);
@@ -231,7 +256,7 @@ int CommandEditor(const Collection& collection, Host& host, const Options& optio
   {
     EditorSession editor(host, instance);
     if (!editor.Create())
-      return std::printf("error: %s\n", editor.Error().c_str()), kExitFailed;
+      return Fail(kExitFailed, "%s", editor.Error().c_str());
     report("editor: made by the editor factory, Init", editor.InitResult());
     reportSize(editor, "");
     auto setHighlight = [&](bool on) {
@@ -245,7 +270,9 @@ int CommandEditor(const Collection& collection, Host& host, const Options& optio
                   on ? "on" : "off", colour.c_str(),
                   result == AAX_ERROR_INVALID_PARAMETER_ID ? "the plug-in has no editor open"
                                                            : ("result " + ResultText(result)).c_str());
-      failed = failed || (result != AAX_SUCCESS && result != AAX_ERROR_INVALID_PARAMETER_ID);
+      if (result != AAX_SUCCESS && result != AAX_ERROR_INVALID_PARAMETER_ID)
+        outcome.Add(Fail(kExitFailed, "highlight %s %s: result %s", highlight.c_str(), on ? "on" : "off",
+                         ResultText(result).c_str()));
     };
     for (int i = 1; i <= options.opens; ++i)
     {
@@ -262,46 +289,45 @@ int CommandEditor(const Collection& collection, Host& host, const Options& optio
       instance.ServeMainThread();
       RunFrames(instance, options.frames);
       if (last)
-        failed = !ReplayAndPicture(editor, instance, options) || failed;
+        outcome.Add(ReplayAndPicture(editor, instance, options));
       if (!highlightedFrames)
         setHighlight(true);
       setHighlight(false);
-      failed = !checks.Close(editor, "close " + std::to_string(i)) || failed;
+      outcome.Add(checks.Close(editor, "close " + std::to_string(i)));
     }
     reportSize(editor, " after closing");
-    failed = !checks.Release(editor) || failed;
+    outcome.Add(checks.Release(editor));
   }
   const auto calls = CountCalls(host.Context().Calls());
   std::printf("host calls during the session: %zu\n", host.Context().CallCount());
   for (const auto& call : calls)
     std::printf("  %s x%d\n", call.first.c_str(), call.second);
-  const bool balanced = checks.HostReferencesBalanced();
+  outcome.Add(checks.HostReferencesBalanced());
   // Whether the host learnt every value the input left (last: finding out loads the plug-in's
   // state back, which tells the host every value).
   if (!options.inputs.empty())
     PluginValues(instance, true);
-  return failed || !balanced ? kExitFailed : kExitOK;
+  return outcome.ExitCode();
 }
 
 int CommandEditorWithAudio(const Collection& collection, Host& host, const Options& options)
 {
   // Before the instance: the plug-in starts its editor timer in its constructor.
   if (!PrepareHostForPlayback(options.realtime))
-    return std::printf("error: the main run loop cannot take the %s clock\n", options.realtime ? "real" : "virtual"),
-           kExitFailed;
+    return Fail(kExitFailed, "the main run loop cannot take the %s clock", options.realtime ? "real" : "virtual");
   PluginInstance instance(host, *collection.Effects().front().second);
   RenderJob job;
   // The openings are spread over the file: its length first.
   if (const int failure = PrepareRenderJob(instance, options, job, true))
     return failure;
   std::string highlight;
-  if (!HighlightParameter(instance, options, highlight))
-    return kExitFailed;
+  if (const int failure = HighlightParameter(instance, options, highlight))
+    return failure;
   AudioWriter output;
   if (const int failure = OpenRenderOutput(instance, job, options, output))
     return failure;
 
-  bool failed = false;
+  SessionOutcome outcome;
   const EditorReferenceChecks checks(host);
   standin::appkit::SetMainScreen(NSScreen::mainScreen()->frame(), options.screenScale);
   const GestureClock clock(instance.GetInstanceHost()->Automation(), standin::RunLoop::Main());
@@ -309,7 +335,7 @@ int CommandEditorWithAudio(const Collection& collection, Host& host, const Optio
   {
     EditorSession editor(host, instance);
     if (!editor.Create())
-      return std::printf("error: %s\n", editor.Error().c_str()), kExitFailed;
+      return Fail(kExitFailed, "%s", editor.Error().c_str());
     std::printf("editor: made by the editor factory, Init: result %s\n", ResultText(editor.InitResult()).c_str());
     FileRender render(instance, host, std::move(job.input), output, job.Settings(options), job.automations);
     if (options.offline)
@@ -326,7 +352,9 @@ int CommandEditorWithAudio(const Collection& collection, Host& host, const Optio
       for (bool on : {true, false})
       {
         const AAX_Result r = session.Highlight(highlight, on, options.highlightColour.value_or(0));
-        failed = failed || (r != AAX_SUCCESS && r != AAX_ERROR_INVALID_PARAMETER_ID);
+        if (r != AAX_SUCCESS && r != AAX_ERROR_INVALID_PARAMETER_ID)
+          outcome.Add(Fail(kExitFailed, "highlight %s %s: result %s", highlight.c_str(), on ? "on" : "off",
+                           ResultText(r).c_str()));
       }
     };
     std::printf("playing %.3f s with the editor open (%s)\n", render.Seconds(),
@@ -335,27 +363,28 @@ int CommandEditorWithAudio(const Collection& collection, Host& host, const Optio
     result = PlayWithEditor(editor, instance, render, script);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!result.ok)
-      std::printf("error: %s\n", result.error.c_str());
+      outcome.Add(result.scriptNamesNothing ? MenuAnswerFailure(result.error)
+                                            : Fail(kExitFailed, "%s", result.error.c_str()));
     if (result.ok && !options.pngFile.empty())
     {
       std::string error;
       if (WriteEditorPicture(editor, options.pngFile, error))
         std::printf("  png: %s\n", options.pngFile.c_str());
       else
-        std::printf("  png: %s\n", error.c_str()), failed = true;
+        outcome.Add(Fail(kExitFailed, "%s", error.c_str()));
     }
-    failed = !checks.Close(editor, "close") || failed;
-    failed = !checks.Release(editor) || failed;
+    outcome.Add(checks.Close(editor, "close"));
+    outcome.Add(checks.Release(editor));
     if (options.offline)
       instance.Notify(AAX_eNotificationEvent_ExitingOfflineMode, nullptr, 0);
     if (options.realtime)
       std::printf("missed deadlines: %zu of %zu blocks\n", result.missedDeadlines, render.Blocks());
     PrintGestures(instance);
     if (!result.ok)
-      return kExitFailed;
-    failed = FinishRender(instance, render, options, took.count()) != kExitOK || failed;
+      return outcome.ExitCode();
+    outcome.Add(FinishRender(instance, render, options, took.count()));
   }
-  const bool balanced = checks.HostReferencesBalanced();
-  return failed || !balanced ? kExitFailed : kExitOK;
+  outcome.Add(checks.HostReferencesBalanced());
+  return outcome.ExitCode();
 }
 } // namespace aaxhost

@@ -1,6 +1,7 @@
 #include "standin/aaxhost/tool/commands/InstanceSetup.h"
 
 #include "aax/library/AAX_CString.h"
+#include "standin/aaxhost/tool/commands/Errors.h"
 #include "standin/aaxhost/tool/commands/ParameterText.h"
 #include "standin/aaxhost/tool/input/InputFile.h"
 #include "standin/aaxhost/tool/instance/DescriptionText.h"
@@ -11,20 +12,17 @@
 
 namespace aaxhost
 {
-bool LoadStateFile(PluginInstance& instance, const std::string& path)
+int LoadStateFile(PluginInstance& instance, const std::string& path)
 {
   std::vector<uint8_t> data;
   std::string readError;
   if (!ReadInputFile(path, data, readError))
-  {
-    std::printf("error: %s\n", readError.c_str());
-    return false;
-  }
+    return Fail(kExitFailed, "%s", readError.c_str());
   AAX_CTypeID id = 0;
   const AAX_Result idResult = instance.ChunkID(&id);
   const AAX_Result result = idResult != AAX_SUCCESS ? idResult : instance.SetChunk(id, data);
   std::printf("state: loaded %zu bytes, result %s\n", data.size(), ResultText(result).c_str());
-  return result == AAX_SUCCESS;
+  return result == AAX_SUCCESS ? kExitOK : Fail(kExitFailed, "the plug-in refuses the state in %s", path.c_str());
 }
 
 std::vector<ParameterInfo> PluginValues(PluginInstance& instance, bool sayAgreement)
@@ -34,7 +32,7 @@ std::vector<ParameterInfo> PluginValues(PluginInstance& instance, bool sayAgreem
   std::vector<ParameterInfo> list;
   if (!instance.PluginParameters(list))
   {
-    std::printf("note: the plug-in's state did not load back; these are the host's copies of the values\n");
+    Warn("the plug-in's state did not load back; these are the host's copies of the values");
     return list;
   }
   // Loading the plug-in's own state tells the host every value it holds: what moves is what
@@ -64,13 +62,10 @@ std::string LayoutText(const ComponentLayout& layout)
   return text;
 }
 
-bool CreateInstance(PluginInstance& instance, const Options& options, int config, double rate)
+int CreateInstance(PluginInstance& instance, const Options& options, int config, double rate)
 {
   if (!instance.Create(config, static_cast<float>(rate)))
-  {
-    std::printf("error: %s\n", instance.Error().c_str());
-    return false;
-  }
+    return Fail(kExitLoad, "%s", instance.Error().c_str());
   std::printf("instance: component %d, %s, %.0f Hz\n", config, LayoutText(instance.GetLayout()).c_str(), rate);
   if (options.hasTrackName)
   {
@@ -80,17 +75,16 @@ bool CreateInstance(PluginInstance& instance, const Options& options, int config
                       static_cast<uint32_t>(sizeof(name)));
     std::printf("track name \"%s\": result %s\n", options.trackName.c_str(), ResultText(result).c_str());
   }
-  return true;
+  return kExitOK;
 }
 
 int PrepareInstance(PluginInstance& instance, const Options& options)
 {
-  if (!CreateInstance(instance, options, std::max(options.config, 0), options.rate > 0 ? options.rate : 48000.0))
-    return kExitLoad;
-  if (!options.stateFile.empty() && !LoadStateFile(instance, options.stateFile))
-    return kExitFailed;
-  if (!ApplySettings(instance, options.settings))
-    return kExitFailed;
-  return kExitOK;
+  if (const int failure =
+        CreateInstance(instance, options, std::max(options.config, 0), options.rate > 0 ? options.rate : 48000.0))
+    return failure;
+  if (const int failure = options.stateFile.empty() ? kExitOK : LoadStateFile(instance, options.stateFile))
+    return failure;
+  return ApplySettings(instance, options.settings);
 }
 } // namespace aaxhost

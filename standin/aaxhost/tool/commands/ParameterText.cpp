@@ -1,45 +1,16 @@
 #include "standin/aaxhost/tool/commands/ParameterText.h"
 
+#include "standin/aaxhost/tool/commands/Errors.h"
+#include "standin/aaxhost/tool/commands/ValueUnits.h"
 #include "standin/aaxhost/tool/instance/DescriptionText.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace aaxhost
 {
 namespace
 {
-// The number a display text starts with, and how many decimals it shows.
-bool LeadingNumber(const std::string& text, double& value, int& decimals)
-{
-  const char* start = text.c_str();
-  char* end = nullptr;
-  value = std::strtod(start, &end);
-  if (end == start || !std::isfinite(value))
-    return false;
-  const char* point = std::find(start, static_cast<const char*>(end), '.');
-  decimals = point < end ? static_cast<int>(end - point - 1) : 0;
-  return true;
-}
-
-// Whether a numeric text lies outside the parameter's range as the plug-in displays its ends
-// (by more than the display's rounding); range gets "LOW..HIGH".
-bool OutsideRange(const PluginInstance& instance, const std::string& id, const std::string& text, std::string& range)
-{
-  const std::string low = instance.FormatText(id, 0.0);
-  const std::string high = instance.FormatText(id, 1.0);
-  double requested = 0.0, a = 0.0, b = 0.0;
-  int decimals = 0, decimalsA = 0, decimalsB = 0;
-  if (!LeadingNumber(text, requested, decimals) || !LeadingNumber(low, a, decimalsA) ||
-      !LeadingNumber(high, b, decimalsB))
-    return false;
-  const double rounding = 0.5 * std::pow(10.0, -std::min(decimalsA, decimalsB));
-  range = low + ".." + high;
-  return requested < std::min(a, b) - rounding || requested > std::max(a, b) + rounding;
-}
-
 // The texts a stepped parameter shows at its steps, "" for a continuous one.
 std::string AcceptedTexts(const PluginInstance& instance, const std::string& id)
 {
@@ -60,12 +31,10 @@ std::string AcceptedTexts(const PluginInstance& instance, const std::string& id)
 }
 } // namespace
 
-std::string ResolveParameter(const PluginInstance& instance, const std::string& parameter)
+int ResolveParameter(const PluginInstance& instance, const std::string& parameter, std::string& id)
 {
-  const std::string id = instance.FindParameter(parameter);
-  if (id.empty())
-    std::printf("error: no parameter \"%s\"\n", parameter.c_str());
-  return id;
+  id = instance.FindParameter(parameter);
+  return id.empty() ? Fail(kExitUsage, "no parameter \"%s\"", parameter.c_str()) : kExitOK;
 }
 
 ParameterInfo InfoOf(const PluginInstance& instance, const std::string& id)
@@ -76,8 +45,8 @@ ParameterInfo InfoOf(const PluginInstance& instance, const std::string& id)
   return ParameterInfo();
 }
 
-bool ReadValue(const PluginInstance& instance, const std::string& id, const std::string& text, bool normalized,
-               double& out, std::string& error, std::string& note)
+int ReadValue(const PluginInstance& instance, const std::string& id, const std::string& text, bool normalized,
+              double& out, std::string& error, std::string& note)
 {
   note.clear();
   if (normalized)
@@ -85,54 +54,56 @@ bool ReadValue(const PluginInstance& instance, const std::string& id, const std:
     if (!ParseDouble(text, out))
     {
       error = "\"" + text + "\" is no normalised value (a number from 0 to 1)";
-      return false;
+      return kExitUsage;
     }
     if (out < 0.0 || out > 1.0)
     {
       out = std::clamp(out, 0.0, 1.0);
       note = text + " is outside 0..1: clamped to " + instance.FormatText(id, out);
     }
-    return true;
+    return kExitOK;
   }
-  const AAX_Result result = instance.ParseText(id, text, &out);
+  const std::string name = InfoOf(instance, id).name;
+  const std::string low = instance.FormatText(id, 0.0);
+  const std::string high = instance.FormatText(id, 1.0);
+  const TypedValue typed = ReadTypedValue(text, name, low, high);
+  if (typed.refused)
+  {
+    error = typed.error;
+    return kExitUsage;
+  }
+  const AAX_Result result = instance.ParseText(id, typed.text, &out);
   if (result != AAX_SUCCESS)
   {
-    error = "\"" + InfoOf(instance, id).name + "\" does not take \"" + text + "\": result " + ResultText(result);
+    error = "\"" + name + "\" does not take \"" + text + "\": result " + ResultText(result);
     const std::string accepted = AcceptedTexts(instance, id);
     if (!accepted.empty())
       error += "; it takes: " + accepted;
-    return false;
+    return kExitUsage;
   }
-  std::string range;
-  if (OutsideRange(instance, id, text, range))
-    note = text + " is outside " + range + ": clamped to " + instance.FormatText(id, out);
-  return true;
+  if (typed.outside)
+    note = typed.read + " is outside " + low + ".." + high + ": clamped to " + instance.FormatText(id, out);
+  return kExitOK;
 }
 
-bool ApplySettings(PluginInstance& instance, const std::vector<Setting>& settings)
+int ApplySettings(PluginInstance& instance, const std::vector<Setting>& settings)
 {
   for (const Setting& setting : settings)
   {
-    const std::string id = ResolveParameter(instance, setting.parameter);
-    if (id.empty())
-      return false;
+    std::string id;
+    if (const int failure = ResolveParameter(instance, setting.parameter, id))
+      return failure;
     double normalized = 0.0;
     std::string error, note;
-    if (!ReadValue(instance, id, setting.value, setting.normalized, normalized, error, note))
-    {
-      std::printf("error: %s\n", error.c_str());
-      return false;
-    }
+    if (const int failure = ReadValue(instance, id, setting.value, setting.normalized, normalized, error, note))
+      return Fail(failure, "%s", error.c_str());
     const AAX_Result result = instance.SetNormalized(id, normalized);
     if (result != AAX_SUCCESS)
-    {
-      std::printf("error: setting %s to \"%s\" failed: result %s\n", id.c_str(), setting.value.c_str(),
+      return Fail(kExitFailed, "setting %s to \"%s\" failed: result %s", id.c_str(), setting.value.c_str(),
                   ResultText(result).c_str());
-      return false;
-    }
     std::printf("set %s = %s%s\n", id.c_str(), instance.ParameterText(id).c_str(),
                 note.empty() ? "" : (" (" + note + ")").c_str());
   }
-  return true;
+  return kExitOK;
 }
 } // namespace aaxhost

@@ -2,6 +2,7 @@
 
 #include "standin/aaxhost/tool/commands/Commands.h"
 
+#include "standin/aaxhost/tool/commands/Errors.h"
 #include "standin/aaxhost/tool/commands/RenderJob.h"
 
 #include <unistd.h>
@@ -80,8 +81,7 @@ int CommandRender(const Collection& collection, Host& host, const Options& optio
     if (!render.RenderNext(error))
     {
       progress.Done();
-      std::printf("error: %s\n", error.c_str());
-      return kExitFailed;
+      return Fail(kExitFailed, "%s", error.c_str());
     }
     progress.Update(render.Time());
   }

@@ -1,5 +1,6 @@
 #include "standin/aaxhost/tool/commands/RenderJob.h"
 
+#include "standin/aaxhost/tool/commands/Errors.h"
 #include "standin/aaxhost/tool/commands/InstanceSetup.h"
 #include "standin/aaxhost/tool/commands/ParameterText.h"
 
@@ -15,40 +16,37 @@ namespace
 {
 double ToDecibels(double value) { return value > 0.0 ? 20.0 * std::log10(value) : -INFINITY; }
 
-// The component a file of this many channels renders through; prints why there is none.
+// The component a file of this many channels renders through: kExitOK, or the exit code of
+// why there is none (printed).
 int ChooseRenderComponent(const PluginInstance& instance, const Options& options, const std::string& file,
-                          int channels)
+                          int channels, int& config)
 {
-  if (options.config >= 0)
+  config = options.config;
+  if (config >= 0)
   {
-    if (options.config >= instance.ComponentCount())
-    {
-      std::printf("error: there is no component %d (the bundle has %d)\n", options.config, instance.ComponentCount());
-      return -1;
-    }
-    const ComponentLayout layout = instance.Layout(options.config);
+    if (config >= instance.ComponentCount())
+      return Fail(kExitFailed, "there is no component %d (the bundle has %d)", config, instance.ComponentCount());
+    const ComponentLayout layout = instance.Layout(config);
     // Fewer channels are spread (the last feeds the rest); more would be lost.
     if (channels > layout.HostInputs())
-    {
-      std::printf("error: %s has %d channels, but component %d (%s) takes %d\n", file.c_str(), channels,
-                  options.config, LayoutText(layout).c_str(), layout.HostInputs());
-      return -1;
-    }
-    return options.config;
+      return Fail(kExitFailed, "%s has %d channels, but component %d (%s) takes %d", file.c_str(), channels, config,
+                  LayoutText(layout).c_str(), layout.HostInputs());
+    return kExitOK;
   }
-  const int found = instance.FindComponentForChannels(channels);
-  if (found < 0)
+  config = instance.FindComponentForChannels(channels);
+  if (config < 0)
   {
-    std::printf("error: %s has %d channel%s, and no configuration takes that many:", file.c_str(), channels,
-                channels == 1 ? "" : "s");
+    std::string takers;
     for (int i = 0; i < instance.ComponentCount(); ++i)
     {
       const ComponentLayout layout = instance.Layout(i);
-      std::printf("%s component %d (%s) takes %d", i ? "," : "", i, LayoutText(layout).c_str(), layout.HostInputs());
+      takers += (i ? ", component " : " component ") + std::to_string(i) + " (" + LayoutText(layout) + ") takes " +
+                std::to_string(layout.HostInputs());
     }
-    std::printf("\n");
+    return Fail(kExitFailed, "%s has %d channel%s, and no configuration takes that many:%s", file.c_str(), channels,
+                channels == 1 ? "" : "s", takers.c_str());
   }
-  return found;
+  return kExitOK;
 }
 
 // The frames of the file at `path`, read through to its end and kept nowhere; -1 with the
@@ -80,44 +78,43 @@ int PrepareRenderJob(PluginInstance& instance, const Options& options, RenderJob
   std::string error;
   job.input.reader = OpenAudioReader(inPath, error);
   if (!job.input.reader)
-    return std::printf("error: %s\n", error.c_str()), kExitFailed;
+    return Fail(kExitFailed, "%s", error.c_str());
   job.input.name = inPath;
   job.input.frames = job.input.reader->StatedFrames();
   if (needsLength && job.input.frames < 0 && (job.input.frames = CountFrames(inPath, error)) < 0)
-    return std::printf("error: %s\n", error.c_str()), kExitFailed;
+    return Fail(kExitFailed, "%s", error.c_str());
   const int channels = job.input.reader->Channels();
   // The tool converts no rates: a rate other than the file's would play it at another speed.
   job.rate = job.input.reader->SampleRate();
   if (options.rate > 0 && options.rate != job.rate)
-    return std::printf("error: %s is at %.0f Hz, not %g Hz: the tool converts no sample rates (leave out --rate, or "
-                       "give the file's)\n",
-                       inPath.c_str(), job.rate, options.rate),
-           kExitFailed;
-  const int config = ChooseRenderComponent(instance, options, inPath, channels);
-  if (config < 0)
-    return kExitFailed;
-  if (!CreateInstance(instance, options, config, job.rate))
-    return kExitLoad;
+    return Fail(kExitFailed,
+                "%s is at %.0f Hz, not %g Hz: the tool converts no sample rates (leave out --rate, or give the file's)",
+                inPath.c_str(), job.rate, options.rate);
+  int config = 0;
+  if (const int failure = ChooseRenderComponent(instance, options, inPath, channels, config))
+    return failure;
+  if (const int failure = CreateInstance(instance, options, config, job.rate))
+    return failure;
   if (!instance.CanRender())
-    return std::printf("error: the component has no process procedure\n"), kExitFailed;
-  if (!options.stateFile.empty() && !LoadStateFile(instance, options.stateFile))
-    return kExitFailed;
-  if (!ApplySettings(instance, options.settings))
-    return kExitFailed;
+    return Fail(kExitFailed, "the component has no process procedure");
+  if (const int failure = options.stateFile.empty() ? kExitOK : LoadStateFile(instance, options.stateFile))
+    return failure;
+  if (const int failure = ApplySettings(instance, options.settings))
+    return failure;
 
   for (const Automation& automation : options.automations)
   {
     ResolvedAutomation resolved;
-    resolved.id = ResolveParameter(instance, automation.parameter);
-    if (resolved.id.empty())
-      return kExitFailed;
+    if (const int failure = ResolveParameter(instance, automation.parameter, resolved.id))
+      return failure;
     for (size_t i = 0; i < automation.points.size(); ++i)
     {
       const AutomationPoint& point = automation.points[i];
       double normalized = 0.0;
       std::string note;
-      if (!ReadValue(instance, resolved.id, point.value, automation.normalized, normalized, error, note))
-        return std::printf("error: automation point %zu: %s\n", i + 1, error.c_str()), kExitFailed;
+      if (const int failure =
+            ReadValue(instance, resolved.id, point.value, automation.normalized, normalized, error, note))
+        return Fail(failure, "automation point %zu: %s", i + 1, error.c_str());
       if (!note.empty())
         std::printf("automate %s: point %zu: %s\n", resolved.id.c_str(), i + 1, note.c_str());
       resolved.points.emplace_back(point.time, normalized);
@@ -134,7 +131,7 @@ int OpenRenderOutput(const PluginInstance& instance, const RenderJob& job, const
   std::string error;
   if (!output.Open(options.arguments[1], static_cast<int>(std::lround(job.rate)), instance.GetLayout().HostOutputs(),
                    job.input.frames, error))
-    return std::printf("error: %s\n", error.c_str()), kExitFailed;
+    return Fail(kExitFailed, "%s", error.c_str());
   return kExitOK;
 }
 
@@ -160,8 +157,10 @@ int FinishRender(PluginInstance& instance, FileRender& render, const Options& op
   const std::string& outPath = options.arguments[1];
   std::string error;
   if (!render.Finish(error))
-    return std::printf("error: %s\n", error.c_str()), kExitFailed;
+    return Fail(kExitFailed, "%s", error.c_str());
   std::printf("wrote %s\n", outPath.c_str());
-  return nonFinite ? kExitFailed : kExitOK;
+  return nonFinite ? Fail(kExitFailed, "%zu non-finite sample%s in %s", nonFinite, nonFinite == 1 ? "" : "s",
+                          outPath.c_str())
+                   : kExitOK;
 }
 } // namespace aaxhost

@@ -6,6 +6,7 @@
 
 #include "standin/aaxhost/tool/commands/CommandLine.h"
 #include "standin/aaxhost/tool/commands/Commands.h"
+#include "standin/aaxhost/tool/commands/Errors.h"
 #include "standin/aaxhost/tool/instance/BundleLoader.h"
 #include "standin/aaxhost/tool/instance/DescriptionText.h"
 #include "standin/aaxhost/tool/instance/HostLog.h"
@@ -30,8 +31,8 @@ int WithValidation(int exitCode)
   const int messages = gValidationMessages.load();
   if (messages == 0)
     return exitCode;
-  std::printf("error: %d Metal validation message%s\n", messages, messages == 1 ? "" : "s");
-  return exitCode == kExitOK ? kExitValidation : exitCode;
+  return Fail(exitCode == kExitOK ? kExitValidation : exitCode, "%d Metal validation message%s", messages,
+              messages == 1 ? "" : "s");
 }
 
 int RunTool(int argc, char** argv);
@@ -50,11 +51,12 @@ std::vector<std::string> OutputFiles(const Options& options)
 
 // Every Metal device of the process, the bundle's included, reports its validation messages
 // here (the layer finds this function by name), as Metal's validation layer prints to a
-// host's console. Any thread may call it.
+// host's console: on standard error, with the tool's errors. Any thread may call it.
 extern "C" __attribute__((visibility("default"))) void standin_metal_validation_sink(const char* message)
 {
   gValidationMessages.fetch_add(1);
-  std::printf("metal validation: %s\n", message);
+  std::fflush(stdout);
+  std::fprintf(stderr, "metal validation: %s\n", message);
 }
 
 int main(int argc, char** argv)
@@ -70,11 +72,11 @@ int main(int argc, char** argv)
   }
   catch (const std::exception& e)
   {
-    std::printf("error: %s\n", e.what());
+    exitCode = Fail(kExitFailed, "%s", e.what());
   }
   catch (...)
   {
-    std::printf("error: an unknown exception\n");
+    exitCode = Fail(kExitFailed, "an unknown exception");
   }
   return WithValidation(exitCode);
 }
@@ -98,10 +100,7 @@ int RunTool(int argc, char** argv)
   // An output written to standard output gets it to itself: the report goes to standard error.
   std::string error;
   if (!KeepStandardOutputFor(OutputFiles(options), error))
-  {
-    std::fprintf(stderr, "error: %s\n", error.c_str());
-    return kExitFailed;
-  }
+    return Fail(kExitFailed, "%s", error.c_str());
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (options.command == "cycles")
     return CommandCycles(options);
@@ -111,26 +110,20 @@ int RunTool(int argc, char** argv)
     Host host;
     BundleLoader bundle;
     if (!bundle.Load(options.bundle))
-    {
-      std::printf("error: %s\n", bundle.Error().c_str());
-      return kExitLoad;
-    }
+      return Fail(kExitLoad, "%s", bundle.Error().c_str());
     bundle.Startup(host);
     const ACFRESULT registered = bundle.Register(host);
     const Collection* collection = bundle.Registered();
     if (registered != ACF_OK || !collection)
     {
-      std::printf("error: registration failed: result %s\n", ResultText(registered).c_str());
+      const int failure = Fail(kExitLoad, "registration failed: result %s", ResultText(registered).c_str());
       PrintHostLog(host);
-      return kExitLoad;
+      return failure;
     }
     if (options.command == "describe")
       exitCode = CommandDescribe(bundle, *collection);
     else if (collection->Effects().empty())
-    {
-      std::printf("error: the bundle registered no effect\n");
-      exitCode = kExitLoad;
-    }
+      exitCode = Fail(kExitLoad, "the bundle registered no effect");
     else if (options.command == "params")
       exitCode = CommandParams(*collection, host, options);
     else if (options.command == "render")
@@ -143,10 +136,7 @@ int RunTool(int argc, char** argv)
       exitCode = CommandEditor(*collection, host, options);
     const ACFRESULT live = bundle.CanUnloadNow();
     if (live != 0)
-    {
-      std::printf("error: %d plug-in objects still alive\n", live);
-      exitCode = kExitFailed;
-    }
+      exitCode = Fail(kExitFailed, "%d plug-in objects still alive", live);
     PrintHostLog(host);
     // The process ends here: the library stays mapped, like a quitting host leaves it, so that
     // whatever its own globals still hold is not mistaken for a leak.

@@ -128,21 +128,28 @@ private:
   }
 
   // The first failure is the one reported.
-  void Fail(const std::string& error)
+  void Fail(const std::string& error, bool scriptNamesNothing = false)
   {
     if (mResult.ok)
+    {
       mResult.error = error;
+      mResult.scriptNamesNothing = scriptNamesNothing;
+    }
     mResult.ok = false;
   }
 
   // The main thread's turns up to a point of the file's time: the loop runs until then (on the
   // virtual clock at once, on the real one by waiting), then the host timer hook.
+  // A menu answer that named no item fails the run there.
   void RunTo(double time)
   {
     const nanoseconds left = mStart + ToNanoseconds(time) - mLoop.Now();
     if (left.count() > 0)
       mLoop.RunFor(left);
     mInstance.ServeMainThread();
+    std::string error;
+    if (!MenuAnswersNamedTheirItems(error))
+      Fail(error, true);
   }
 
   // An input or a picture timed after the end of the audio would never happen: the run fails

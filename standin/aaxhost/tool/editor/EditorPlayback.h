@@ -48,8 +48,10 @@ struct PlaybackScript
 
 struct PlaybackResult
 {
-  bool ok = true; // every opening, closing, picture and block succeeded
+  bool ok = true; // every opening, closing, picture, menu answer and block succeeded
   std::string error;
+  // The failure is the script's: a menu answer that names no item of the menu.
+  bool scriptNamesNothing = false;
   size_t missedDeadlines = 0; // real time only
 };
 

@@ -233,6 +233,15 @@ bool ParseEditorInput(const std::string& value, EditorInput& step, std::string& 
   }
 }
 
+bool MenuAnswersNamedTheirItems(std::string& error)
+{
+  const std::vector<std::string> unnamed = standin::appkit::TakeMenuAnswersNamingNoItem();
+  if (unnamed.empty())
+    return true;
+  error = unnamed.front();
+  return false;
+}
+
 std::string ReplayEditorInput(NSView* editorView, float drawScale, const EditorInput& step)
 {
   using namespace standin::appkit;

@@ -58,4 +58,9 @@ std::string DescribeEditorInput(const EditorInput& step);
 // Delivers the step to the window of the editor's view; the draw scale turns editor
 // coordinates into the view's points. A short description of what was done.
 std::string ReplayEditorInput(NSView* editorView, float drawScale, const EditorInput& step);
+
+// Whether every menu answer replayed so far that a menu took named one of its items; false
+// with the first that did not, saying what the menu had ("the menu answer 99 names no item:
+// the menu had 30 items"). Such an answer dismisses the menu, which the script did not ask for.
+bool MenuAnswersNamedTheirItems(std::string& error);
 } // namespace aaxhost

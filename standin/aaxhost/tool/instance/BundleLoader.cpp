@@ -3,14 +3,25 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace aaxhost
 {
 namespace
 {
-bool IsDirectory(const std::string& path)
+// Why the path holds no bundle to load; "" when it is a folder holding its library.
+std::string NoBundleAt(const std::string& path, const std::string& library)
 {
   struct stat info = {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (stat(path.c_str(), &info) != 0)
+    return path + ": no such bundle (" + std::strerror(errno) + ")";
+  if (!S_ISDIR(info.st_mode))
+    return path + " is not a bundle: it is a " + (S_ISREG(info.st_mode) ? "file" : "special file") +
+           ", and a bundle is a folder (NAME.aaxplugin holding Contents/x86_64-linux/NAME.so)";
+  if (stat(library.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return path + " is not a bundle: it holds no " + library.substr(library.rfind("/Contents/") + 1);
+  return std::string();
 }
 
 template <class Proc>
@@ -33,8 +44,6 @@ std::string BundleLoader::LibraryPath(const std::string& bundlePath)
   std::string path = bundlePath;
   while (path.size() > 1 && path.back() == '/')
     path.pop_back();
-  if (!IsDirectory(path))
-    return path;
   const size_t slash = path.find_last_of('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const size_t dot = name.rfind('.');
@@ -47,6 +56,9 @@ bool BundleLoader::Load(const std::string& bundlePath)
 {
   Unload();
   mLibraryPath = LibraryPath(bundlePath);
+  mError = NoBundleAt(bundlePath, mLibraryPath);
+  if (!mError.empty())
+    return false;
   mHandle = dlopen(mLibraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!mHandle)
   {

@@ -19,11 +19,12 @@ public:
   BundleLoader& operator=(const BundleLoader&) = delete;
 
   // The shared library of a bundle: "<dir>/X.aaxplugin" gives
-  // "<dir>/X.aaxplugin/Contents/x86_64-linux/X.so"; a path to a file is taken as it is.
+  // "<dir>/X.aaxplugin/Contents/x86_64-linux/X.so".
   static std::string LibraryPath(const std::string& bundlePath);
 
-  // Opens the library and resolves every entry point. False (see Error()) when the library
-  // cannot be opened or an entry is missing.
+  // Opens the bundle's library and resolves every entry point. False (see Error()) when there
+  // is nothing at the path, when what is there is no bundle (a file, or a folder without the
+  // library), when the library cannot be opened or an entry is missing.
   bool Load(const std::string& bundlePath);
   // ACFStartup with the host's object; its result.
   ACFRESULT Startup(const Host& host);
