@@ -1685,7 +1685,8 @@ ReadEnd ReadThrough(aaxhost::AudioReader& reader, int64_t upTo = INT64_MAX)
   std::vector<float*> into;
   for (auto& channel : channels)
     into.push_back(channel.data());
-  for (int64_t got = 0; end.frames < upTo && (got = reader.Read(into.data(), block, end.error)) > 0;)
+  for (int64_t got = 0; end.frames < upTo && (got = reader.Read(into.data(), std::min(block, upTo - end.frames),
+                                                                 end.error)) > 0;)
   {
     for (size_t c = 0; c < channels.size(); ++c)
     {
@@ -1703,11 +1704,12 @@ ReadEnd ReadThrough(aaxhost::AudioReader& reader, int64_t upTo = INT64_MAX)
 // Files past 4 GiB of audio whose writers sought back to write their 32-bit sizes modulo 2^32
 // (made sparse), just past 4 GiB and past 8 GiB: sox's WAVE of 16-bit, 24-bit (extensible, a fact
 // chunk) and float (a fact chunk) stereo, sox's and ffmpeg's AIFF; a 24-bit mono one of an odd
-// size with its pad byte; one with a LIST chunk after its data. The reader states every frame
+// size with its pad byte; one with a LIST chunk after its data; 8-bit mono AIFF, its COMM count
+// wrapped too. The reader states every frame
 // each holds, where the audio library shown the header would count those of the size the field
-// states, and its first frames are those of a small file of the same writer; the odd one, read
-// to its end (4 GiB in a few seconds: the one such read), gives them all, its last second as the
-// small file's.
+// states, and gives them past that size, its first frames those of a small file of the same
+// writer; the odd one, read to its end (4 GiB in seconds: the one such read), gives them all, its
+// last second as the small file's.
 TEST(HostToolInputTest, AFileWhoseSizesWrappedPast4GiBStatesAndGivesEveryFrame)
 {
   testsupport::TempDir dir;
@@ -1732,6 +1734,7 @@ TEST(HostToolInputTest, AFileWhoseSizesWrappedPast4GiBStatesAndGivesEveryFrame)
     {"sox-8gib.aiff", {WrapLayout::kSoxAiff, 2, 16}, 2 * wrap / 4 + 1458176, ""},
     {"ffmpeg.aiff", {WrapLayout::kFfmpegAiff, 2, 16}, wrap / 4 + 1458176, ""},
     {"ffmpeg-8gib.aiff", {WrapLayout::kFfmpegAiff, 2, 16}, 2 * wrap / 4 + 1458176, ""},
+    {"sox8.aiff", {WrapLayout::kSoxAiff, 1, 8}, wrap + 1458176, ""}, // more frames than 32 bits count
     {"odd.wav", {WrapLayout::kSoxWave, 1, 24}, wrap / 3 + 100000, std::string(1, '\0'), true},
     {"list.wav", {WrapLayout::kSoxWave, 2, 16}, wrap / 4 + 1458176, list},
   };
@@ -1746,13 +1749,13 @@ TEST(HostToolInputTest, AFileWhoseSizesWrappedPast4GiBStatesAndGivesEveryFrame)
     const std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
     ASSERT_NE(reader, nullptr) << c.name << ": " << error;
     EXPECT_EQ(reader->StatedFrames(), static_cast<int64_t>(c.frames)) << c.name;
-    const ReadEnd want = ReadThrough(*smallReader), got = ReadThrough(*reader, c.toEnd ? INT64_MAX : kToneFrames);
+    const uint64_t block = c.layout.Block();
+    const int64_t pastSize = static_cast<int64_t>(c.frames * block % wrap / block) + kToneFrames;
+    const int64_t frames = c.toEnd ? static_cast<int64_t>(c.frames) : pastSize;
+    const ReadEnd want = ReadThrough(*smallReader), got = ReadThrough(*reader, frames);
+    EXPECT_EQ(got.frames, frames) << c.name << ": " << got.error;
     EXPECT_TRUE(got.first == want.first && want.first[0].size() == kToneFrames) << c.name;
-    if (c.toEnd)
-    {
-      EXPECT_EQ(got.frames, static_cast<int64_t>(c.frames)) << c.name << ": " << got.error;
-      EXPECT_TRUE(got.last == want.last && want.last[0].size() == kSecond) << c.name;
-    }
+    EXPECT_TRUE(!c.toEnd || (got.last == want.last && want.last[0].size() == kSecond)) << c.name;
     unlink(path.c_str());
   }
 }
