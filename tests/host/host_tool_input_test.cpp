@@ -1758,6 +1758,22 @@ TEST(HostToolInputTest, AFileWhoseSizesWrappedPast4GiBStatesAndGivesEveryFrame)
     EXPECT_TRUE(!c.toEnd || (got.last == want.last && want.last[0].size() == kSecond)) << c.name;
     unlink(path.c_str());
   }
+  // A size that did not wrap: 4 GiB of whole chunks after its data, which it states.
+  const std::string path = dir.File("chunks-after.wav");
+  WriteWrapped(path, {WrapLayout::kSoxWave, 2, 16}, kToneFrames + kSecond);
+  for (int i = 0; i < 2; ++i)
+  {
+    std::string junk = "JUNK";
+    Put(junk, wrap / 2, 4, false);
+    struct stat file;
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    std::ofstream(path, std::ios::binary | std::ios::app) << junk;
+    ASSERT_EQ(truncate(path.c_str(), file.st_size + static_cast<off_t>(junk.size() + wrap / 2)), 0);
+  }
+  std::string error;
+  const std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
+  ASSERT_NE(reader, nullptr) << error;
+  EXPECT_EQ(reader->StatedFrames(), kToneFrames + kSecond);
 }
 
 // Files that a wrapped size does not describe, each refused by aaxhost with the reason (exit 3,
