@@ -1795,7 +1795,8 @@ TEST(HostToolInputTest, AFileThatAWrappedSizeDoesNotDescribeIsRefusedWithTheReas
   };
   // GSM 6.10, mono, in blocks of 65 bytes; IMA ADPCM, stereo, in blocks of 2048 bytes of 2041 frames.
   const std::string gsm = fmt({{20, 4}, {0x31, 2}, {1, 2}, {8000, 4}, {1625, 4}, {65, 2}, {0, 2}, {2, 2}, {320, 2}});
-  const std::string ima = fmt({{20, 4}, {0x11, 2}, {2, 2}, {48000, 4}, {48165, 4}, {2048, 2}, {4, 2}, {2, 2}, {2041, 2}});
+  const std::string ima =
+    fmt({{20, 4}, {0x11, 2}, {2, 2}, {48000, 4}, {48165, 4}, {2048, 2}, {4, 2}, {2, 2}, {2041, 2}});
   const auto sparse = [](const std::string& header, uint64_t bytes) {
     return [=](const std::string& path) {
       WriteFile(path, header);
@@ -1812,12 +1813,12 @@ TEST(HostToolInputTest, AFileThatAWrappedSizeDoesNotDescribeIsRefusedWithTheReas
   };
   const Case cases[] = {
     {"fact.wav", [&](const std::string& p) { WriteWrapped(p, soxFloat, wrap / 8 + 729088, "", wrap / 8 + 729089); },
-     " states 537600001 frames in its header, but the 4300800000 bytes of audio data its size gives, wrapped past 4 GiB, "
-     "hold 537600000, not as many modulo 2^32: the header does not describe the file"},
+     " states 537600001 frames in its header, but the 4300800000 bytes of audio data its size gives, wrapped past "
+     "4 GiB, hold 537600000, not as many modulo 2^32: the header does not describe the file"},
     {"comm.aiff",
      [&](const std::string& p) { WriteWrapped(p, {WrapLayout::kFfmpegAiff, 2, 16}, frames, "", frames - 1); },
-     " states 1075199999 frames in its header, but the 4300800000 bytes of audio data its size gives, wrapped past 4 GiB, "
-     "hold 1075200000, not as many modulo 2^32: the header does not describe the file"},
+     " states 1075199999 frames in its header, but the 4300800000 bytes of audio data its size gives, wrapped past "
+     "4 GiB, hold 1075200000, not as many modulo 2^32: the header does not describe the file"},
     {"cut-at-rest.wav",
      [&](const std::string& p) {
        WriteWrapped(p, sox16, frames + wrap / 4);
@@ -1835,7 +1836,8 @@ TEST(HostToolInputTest, AFileThatAWrappedSizeDoesNotDescribeIsRefusedWithTheReas
     {"ima-ffmpeg.wav", sparse(WaveHeader(0xffffffffu, ima, 0xffffffffu), wrap + 65536),
      " holds 4295032832 bytes of compressed audio data under a size its writer left unfilled, more than its header "
      "can state: the audio library would read no more than the header states"},
-    {"ima.wav", sparse(WaveHeader(static_cast<uint32_t>(imaBytes + 36), ima, static_cast<uint32_t>(imaBytes)), imaBytes),
+    {"ima.wav",
+     sparse(WaveHeader(static_cast<uint32_t>(imaBytes + 36), ima, static_cast<uint32_t>(imaBytes)), imaBytes),
      " holds 2989744563 frames of IMA ADPCM audio, more than the 2147483647 the audio library can count: it is not "
      "read"},
     {"cut-while-read.wav", [&](const std::string& p) { WriteWrapped(p, sox16, frames); },
@@ -1850,9 +1852,11 @@ TEST(HostToolInputTest, AFileThatAWrappedSizeDoesNotDescribeIsRefusedWithTheReas
     WriteFile(output, "the old output");
     char realPath[PATH_MAX];
     ASSERT_NE(realpath(input.c_str(), realPath), nullptr);
-    const std::string cut = c.cutAt == 0 ? "" :
-      "LD_PRELOAD=" + hosttest::Quoted(HOSTTEST_CUT_INPUT_LIBRARY) + " HOSTTEST_CUT_FILE=" + hosttest::Quoted(realPath) +
-      " HOSTTEST_CUT_AT=" + std::to_string(c.cutAt) + " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
+    const std::string cut = c.cutAt == 0 ? ""
+                                         : "LD_PRELOAD=" + hosttest::Quoted(HOSTTEST_CUT_INPUT_LIBRARY) +
+                                             " HOSTTEST_CUT_FILE=" + hosttest::Quoted(realPath) + " HOSTTEST_CUT_AT=" +
+                                             std::to_string(c.cutAt) +
+                                             " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
     const hosttest::ToolRun run = hosttest::RunAaxhost(
       "render " + hosttest::Quoted(HOSTTEST_BUNDLE) + " " + hosttest::Quoted(input) + " " + hosttest::Quoted(output),
       cut);

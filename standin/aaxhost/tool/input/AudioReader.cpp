@@ -29,6 +29,12 @@
 //   header with the size to the end in its place; where the field cannot hold that size (a
 //   32-bit one past 4 GiB), plain samples are handed to it without the header, in the format
 //   the header gives them, and compressed audio is refused.
+// - A 32-bit size that wrapped past 4 GiB (see ContainerHeader.cpp) declares the data it reaches
+//   once it wrapped: plain samples are read as a placeholder's past the field are, every frame,
+//   where a frame count the header states in 32 bits (fact, COMM) agrees with theirs modulo 2^32,
+//   and are refused saying so where it does not; compressed audio under it is refused, as under a
+//   placeholder past the field. IMA ADPCM of more frames than the audio library counts (see
+//   ImaFrames) is refused before the library is asked.
 // - A writer that cannot seek back (sox, through the audio library, to a pipe) writes its whole
 //   header again where it stands: once before the audio, and once after it. In a placeholder's
 //   data, a copy of the file's header that starts them is passed over, and one that ends the
@@ -160,10 +166,10 @@ bool HoldsWhatItStates(const std::string& path, uint64_t frames, const Expected&
   return true;
 }
 
-// The frames of the IMA ADPCM audio of a WAVE file's `bytes` bytes of `data`, none where it is
-// none. Each block (the fmt chunk's block align) holds (block - 4 x channels) x 2 / channels + 1 frames,
-// the last one cut short or not. The audio library counts them in a signed 32-bit count: past it, it
-// fails or counts them modulo 2^32.
+// The frames in `bytes` bytes of `data` where they are IMA ADPCM in a WAVE file, else none. Each
+// block (the fmt chunk's block align) holds (block - 4 x channels) x 2 / channels + 1 frames, the
+// last one cut short or not. The audio library counts them in a signed 32-bit count: past it, it
+// fails to open the file or counts them modulo 2^32.
 std::optional<uint64_t> ImaFrames(const ContainerData& data, uint64_t bytes)
 {
   constexpr unsigned kImaAdpcm = 0x11;
