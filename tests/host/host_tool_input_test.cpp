@@ -942,12 +942,14 @@ TEST(HostToolInputTest, HostileAudioInputsAreRefusedQuicklyWithinBoundedMemory)
     {"two-tags.mp3", bytes(Id3v2(100) + Id3v2(100) + Sound(mp3, Writing::kPipe)), 0, "rendered: 25344 frames"},
     {"junk.mp3", bytes(Junk(1000) + lame), 0, sound24000},
     {"zeros.mp3", bytes(std::string(1000, '\0') + lame), 0, sound24000},
-    {"two-frames.mp3", bytes(std::string(1000, '\0') + Mp3(2, std::nullopt)), 3, ": Format not recognised."},
+    // Refused in the tool's words (once the audio library's "Format not recognised.").
+    {"two-frames.mp3", bytes(std::string(1000, '\0') + Mp3(2, std::nullopt)), 3,
+     " is in no audio format the tool reads"},
     {"three-frames.mp3", bytes(std::string(1000, '\0') + Mp3(3, std::nullopt)), 0, "rendered: 3456 frames"},
-    {"far.mp3", bytes(Junk(70000) + lame), 3, ": Format not recognised."},
+    {"far.mp3", bytes(Junk(70000) + lame), 3, " is in no audio format the tool reads"},
     // 64 KiB of bytes that are none before the frames, and no more.
     {"64k.mp3", bytes(std::string(65536, '\0') + lame), 0, sound24000},
-    {"64k-and-1.mp3", bytes(std::string(65537, '\0') + lame), 3, ": Format not recognised."},
+    {"64k-and-1.mp3", bytes(std::string(65537, '\0') + lame), 3, " is in no audio format the tool reads"},
     // An ID3v2 tag that runs past the end of the file, alone or before frames.
     {"cut-tag.mp3", bytes(Id3v2(1000).substr(0, 500)), 3,
      " holds an ID3v2 tag at byte 0 of 1010 bytes that runs past the end of the file: the file is cut short"},
