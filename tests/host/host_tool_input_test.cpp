@@ -942,12 +942,14 @@ TEST(HostToolInputTest, HostileAudioInputsAreRefusedQuicklyWithinBoundedMemory)
     {"two-tags.mp3", bytes(Id3v2(100) + Id3v2(100) + Sound(mp3, Writing::kPipe)), 0, "rendered: 25344 frames"},
     {"junk.mp3", bytes(Junk(1000) + lame), 0, sound24000},
     {"zeros.mp3", bytes(std::string(1000, '\0') + lame), 0, sound24000},
-    {"two-frames.mp3", bytes(std::string(1000, '\0') + Mp3(2, std::nullopt)), 3, ": Format not recognised."},
+    // Refused in the tool's words (once the audio library's "Format not recognised.").
+    {"two-frames.mp3", bytes(std::string(1000, '\0') + Mp3(2, std::nullopt)), 3,
+     " is in no audio format the tool reads"},
     {"three-frames.mp3", bytes(std::string(1000, '\0') + Mp3(3, std::nullopt)), 0, "rendered: 3456 frames"},
-    {"far.mp3", bytes(Junk(70000) + lame), 3, ": Format not recognised."},
+    {"far.mp3", bytes(Junk(70000) + lame), 3, " is in no audio format the tool reads"},
     // 64 KiB of bytes that are none before the frames, and no more.
     {"64k.mp3", bytes(std::string(65536, '\0') + lame), 0, sound24000},
-    {"64k-and-1.mp3", bytes(std::string(65537, '\0') + lame), 3, ": Format not recognised."},
+    {"64k-and-1.mp3", bytes(std::string(65537, '\0') + lame), 3, " is in no audio format the tool reads"},
     // An ID3v2 tag that runs past the end of the file, alone or before frames.
     {"cut-tag.mp3", bytes(Id3v2(1000).substr(0, 500)), 3,
      " holds an ID3v2 tag at byte 0 of 1010 bytes that runs past the end of the file: the file is cut short"},
@@ -1194,6 +1196,8 @@ TEST(HostToolInputTest, TheBlockReaderStatesWhatItKnowsAndFailsWhereAFaultShows)
     {"tight-count.mp3", TightMp3(false, 11, 10), 5231, 5231, "", 24000},
     {"tight-trim.mp3", TightMp3(true, 11, 10, EncoderTrim{100, 600}), 5060, 5060, "", 12000},
     {"comm.aiff", Aiff(4800, 4800, 266944), 266944, 2000, " declares 266944 frames but decodes only 2400"},
+    // More frames than the count: the Read whose block passes it fails, and gives none of them.
+    {"comm-short.aiff", Aiff(6000, 6000, 2500), 2500, 2000, " decodes more than the 2500 frames its header states"},
     {"cut.mp3", lame.substr(0, lame.size() / 2), 24000, 8000, " declares 24000 frames but decodes only"},
   };
   for (const Case& c : cases)
@@ -1561,6 +1565,308 @@ TEST(HostToolInputTest, TheBlockReaderReadsAFileOfAnyLengthInMemoryThatDoesNotGr
   ASSERT_GT(small, 0);
   ASSERT_GT(large, 0);
   EXPECT_LT(large, small + 8 * 1024) << "peak kB: " << small << " for a second, " << large << " for ten minutes";
+}
+
+// ---- sizes that wrapped past 4 GiB ---------------------------------------------------------
+
+// How a writer that seeks back to fill in its sizes lays out a file of 48 kHz audio: `channels`
+// channels of `bits`-bit samples (32: float), and the header it writes for `bytes` bytes of audio
+// holding `frames` frames with `after` bytes after them, each size modulo 2^32 as a 32-bit field
+// holds it: sox's WAVE (fmt of 16 bytes for 16-bit integers; WAVE_FORMAT_EXTENSIBLE for more bits,
+// or float with a fact chunk), sox's AIFF (FORM all ones) and ffmpeg's (FORM wrapped too).
+struct WrapLayout
+{
+  enum Writer
+  {
+    kSoxWave,
+    kSoxAiff,
+    kFfmpegAiff,
+  };
+  Writer writer;
+  int channels;
+  int bits;
+
+  bool BigEndian() const { return writer != kSoxWave; }
+  uint64_t Block() const { return static_cast<uint64_t>(channels * bits / 8); }
+  std::string Header(uint64_t bytes, uint64_t frames, uint64_t after) const
+  {
+    std::string body;
+    if (BigEndian())
+    {
+      body = "AIFFCOMM";
+      Put(body, 18, 4, true);
+      Put(body, static_cast<uint64_t>(channels), 2, true);
+      Put(body, frames, 4, true);
+      Put(body, static_cast<uint64_t>(bits), 2, true);
+      body += std::string("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10) + "SSND"; // 48 kHz, 80-bit
+      Put(body, bytes + 8, 4, true);
+      Put(body, 0, 8, true); // offset and block size
+    }
+    else
+    {
+      const bool extensible = bits == 24, isFloat = bits == 32;
+      std::string fmt;
+      for (const auto& [value, count] :
+           {std::pair<uint64_t, int>{extensible ? 0xfffe : isFloat ? 3 : 1, 2}, {uint64_t(channels), 2}, {48000, 4},
+            {48000 * Block(), 4}, {Block(), 2}, {uint64_t(bits), 2}})
+        Put(fmt, value, count, false);
+      if (extensible || isFloat)
+        Put(fmt, extensible ? 22 : 0, 2, false);
+      if (extensible)
+      {
+        Put(fmt, 24, 2, false);
+        Put(fmt, channels == 1 ? 4 : 3, 4, false);
+        fmt += FromHex("0100000000001000800000aa00389b71"); // PCM
+      }
+      body = "WAVEfmt ";
+      Put(body, fmt.size(), 4, false);
+      body += fmt;
+      if (extensible || isFloat)
+      {
+        body += "fact";
+        Put(body, 4, 4, false);
+        Put(body, frames, 4, false);
+      }
+      body += "data";
+      Put(body, bytes, 4, false);
+    }
+    std::string header = BigEndian() ? "FORM" : "RIFF";
+    Put(header, writer == kSoxAiff ? 0xffffffffu : body.size() + bytes + after, 4, BigEndian());
+    return header + body;
+  }
+  // `count` frames of a tone from frame `from` on, as the file stores them.
+  std::string Tone(int64_t from, int64_t count) const
+  {
+    std::string samples;
+    for (int64_t i = from; i < from + count; ++i)
+      for (int c = 0; c < channels; ++c)
+      {
+        const float sample = PipeTone(i, c);
+        uint32_t value = 0;
+        if (bits == 32)
+          std::memcpy(&value, &sample, 4);
+        else
+          value = static_cast<uint32_t>(static_cast<int32_t>(std::lround(sample * float(1 << (bits - 1)))));
+        Put(samples, value, bits / 8, BigEndian());
+      }
+    return samples;
+  }
+};
+
+// A file of `frames` frames as `layout` writes it, then `after`: a tone in its first kToneFrames
+// frames and in its last second (a tone of its own, the same in every file), silence between,
+// written sparse. The header states `stated` frames where given.
+constexpr int64_t kSecond = 48000;
+void WriteWrapped(const std::string& path, const WrapLayout& layout, uint64_t frames, const std::string& after = "",
+                  std::optional<uint64_t> stated = std::nullopt)
+{
+  const uint64_t bytes = frames * layout.Block();
+  const std::string header = layout.Header(bytes, stated.value_or(frames), after.size());
+  WriteFile(path, header + layout.Tone(0, kToneFrames));
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(header.size() + bytes - kSecond * layout.Block()));
+  file << layout.Tone(1000000, kSecond) << after;
+}
+
+// What a reader gives, read to its end or up to `upTo` frames: the frames, the fault that ends
+// them, and the first kToneFrames and the last second of them, each channel's.
+struct ReadEnd
+{
+  int64_t frames = 0;
+  std::string error;
+  std::vector<std::vector<float>> first, last;
+};
+ReadEnd ReadThrough(aaxhost::AudioReader& reader, int64_t upTo = INT64_MAX)
+{
+  const int64_t block = std::min(upTo, int64_t(1) << 20);
+  ReadEnd end;
+  std::vector<std::vector<float>> channels(static_cast<size_t>(reader.Channels()),
+                                           std::vector<float>(static_cast<size_t>(block)));
+  end.first.resize(channels.size());
+  end.last.resize(channels.size());
+  std::vector<float*> into;
+  for (auto& channel : channels)
+    into.push_back(channel.data());
+  for (int64_t got = 0; end.frames < upTo && (got = reader.Read(into.data(), std::min(block, upTo - end.frames),
+                                                                 end.error)) > 0;)
+  {
+    for (size_t c = 0; c < channels.size(); ++c)
+    {
+      const auto from = channels[c].begin();
+      end.first[c].insert(end.first[c].end(), from, from + std::clamp<int64_t>(kToneFrames - end.frames, 0, got));
+      std::vector<float>& last = end.last[c];
+      last.insert(last.end(), from, from + got);
+      last.erase(last.begin(), last.end() - std::min<int64_t>(kSecond, static_cast<int64_t>(last.size())));
+    }
+    end.frames += got;
+  }
+  return end;
+}
+
+// Files past 4 GiB of audio whose writers sought back to write their 32-bit sizes modulo 2^32
+// (made sparse), just past 4 GiB and past 8 GiB: sox's WAVE of 16-bit, 24-bit (extensible, a fact
+// chunk) and float (a fact chunk) stereo, sox's and ffmpeg's AIFF; a 24-bit mono one of an odd
+// size with its pad byte; one with a LIST chunk after its data; 8-bit mono AIFF, its COMM count
+// wrapped too. The reader states every frame
+// each holds, where the audio library shown the header would count those of the size the field
+// states, and gives them past that size, its first frames those of a small file of the same
+// writer; the odd one, read to its end (4 GiB in seconds: the one such read), gives them all, its
+// last second as the small file's.
+TEST(HostToolInputTest, AFileWhoseSizesWrappedPast4GiBStatesAndGivesEveryFrame)
+{
+  testsupport::TempDir dir;
+  const uint64_t wrap = uint64_t(1) << 32;
+  const std::string list = std::string("LIST\x0e\0\0\0INFOISFT\x02\0\0\0x\0", 22);
+  struct Case
+  {
+    const char* name;
+    WrapLayout layout;
+    uint64_t frames;
+    std::string after;
+    bool toEnd = false;
+  };
+  const Case cases[] = {
+    {"sox16.wav", {WrapLayout::kSoxWave, 2, 16}, wrap / 4 + 1458176, ""},
+    {"sox16-8gib.wav", {WrapLayout::kSoxWave, 2, 16}, 2 * wrap / 4 + 1458176, ""},
+    {"sox24.wav", {WrapLayout::kSoxWave, 2, 24}, wrap / 6 + 1000000, ""},
+    {"sox24-8gib.wav", {WrapLayout::kSoxWave, 2, 24}, 2 * wrap / 6 + 1000000, ""},
+    {"soxf.wav", {WrapLayout::kSoxWave, 2, 32}, wrap / 8 + 729088, ""},
+    {"soxf-8gib.wav", {WrapLayout::kSoxWave, 2, 32}, 2 * wrap / 8 + 729088, ""},
+    {"sox.aiff", {WrapLayout::kSoxAiff, 2, 16}, wrap / 4 + 1458176, ""},
+    {"sox-8gib.aiff", {WrapLayout::kSoxAiff, 2, 16}, 2 * wrap / 4 + 1458176, ""},
+    {"ffmpeg.aiff", {WrapLayout::kFfmpegAiff, 2, 16}, wrap / 4 + 1458176, ""},
+    {"ffmpeg-8gib.aiff", {WrapLayout::kFfmpegAiff, 2, 16}, 2 * wrap / 4 + 1458176, ""},
+    {"sox8.aiff", {WrapLayout::kSoxAiff, 1, 8}, wrap + 1458176, ""}, // more frames than 32 bits count
+    {"odd.wav", {WrapLayout::kSoxWave, 1, 24}, wrap / 3 + 100000, std::string(1, '\0'), true},
+    {"list.wav", {WrapLayout::kSoxWave, 2, 16}, wrap / 4 + 1458176, list},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string small = dir.File(std::string("small-") + c.name), path = dir.File(c.name);
+    WriteWrapped(small, c.layout, kToneFrames + kSecond, c.after);
+    WriteWrapped(path, c.layout, c.frames, c.after);
+    std::string error;
+    const std::unique_ptr<aaxhost::AudioReader> smallReader = aaxhost::OpenAudioReader(small, error);
+    ASSERT_NE(smallReader, nullptr) << c.name << ": " << error;
+    const std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
+    ASSERT_NE(reader, nullptr) << c.name << ": " << error;
+    EXPECT_EQ(reader->StatedFrames(), static_cast<int64_t>(c.frames)) << c.name;
+    const uint64_t block = c.layout.Block();
+    const int64_t pastSize = static_cast<int64_t>(c.frames * block % wrap / block) + kToneFrames;
+    const int64_t frames = c.toEnd ? static_cast<int64_t>(c.frames) : pastSize;
+    const ReadEnd want = ReadThrough(*smallReader), got = ReadThrough(*reader, frames);
+    EXPECT_EQ(got.frames, frames) << c.name << ": " << got.error;
+    EXPECT_TRUE(got.first == want.first && want.first[0].size() == kToneFrames) << c.name;
+    EXPECT_TRUE(!c.toEnd || (got.last == want.last && want.last[0].size() == kSecond)) << c.name;
+    unlink(path.c_str());
+  }
+  // A size that did not wrap: 4 GiB of whole chunks after its data, which it states.
+  const std::string path = dir.File("chunks-after.wav");
+  WriteWrapped(path, {WrapLayout::kSoxWave, 2, 16}, kToneFrames + kSecond);
+  for (int i = 0; i < 2; ++i)
+  {
+    std::string junk = "JUNK";
+    Put(junk, wrap / 2, 4, false);
+    struct stat file;
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    std::ofstream(path, std::ios::binary | std::ios::app) << junk;
+    ASSERT_EQ(truncate(path.c_str(), file.st_size + static_cast<off_t>(junk.size() + wrap / 2)), 0);
+  }
+  std::string error;
+  const std::unique_ptr<aaxhost::AudioReader> reader = aaxhost::OpenAudioReader(path, error);
+  ASSERT_NE(reader, nullptr) << error;
+  EXPECT_EQ(reader->StatedFrames(), kToneFrames + kSecond);
+}
+
+// Files that a wrapped size does not describe, each refused by aaxhost with the reason (exit 3,
+// the old output kept): a fact or COMM count that disagrees with the data modulo 2^32; a wrapped
+// file cut at rest, 4 GiB or more after its stated data that no wrap fits; compressed audio (GSM
+// 6.10) under a wrapped size; IMA ADPCM of more frames than the audio library counts, under sox's
+// and ffmpeg's sizes to a pipe past 4 GiB and under a stated size of 3 GB; and a wrapped file cut
+// while it is read, past its stated size.
+TEST(HostToolInputTest, AFileThatAWrappedSizeDoesNotDescribeIsRefusedWithTheReason)
+{
+  testsupport::TempDir dir;
+  const uint64_t wrap = uint64_t(1) << 32, frames = wrap / 4 + 1458176;
+  const WrapLayout sox16{WrapLayout::kSoxWave, 2, 16}, soxFloat{WrapLayout::kSoxWave, 2, 32};
+  const auto fmt = [](std::initializer_list<std::pair<uint32_t, int>> fields) {
+    std::string bytes = "fmt ";
+    for (const auto& [value, count] : fields)
+      Put(bytes, value, count, false);
+    return bytes;
+  };
+  // GSM 6.10, mono, in blocks of 65 bytes; IMA ADPCM, stereo, in blocks of 2048 bytes of 2041 frames.
+  const std::string gsm = fmt({{20, 4}, {0x31, 2}, {1, 2}, {8000, 4}, {1625, 4}, {65, 2}, {0, 2}, {2, 2}, {320, 2}});
+  const std::string ima =
+    fmt({{20, 4}, {0x11, 2}, {2, 2}, {48000, 4}, {48165, 4}, {2048, 2}, {4, 2}, {2, 2}, {2041, 2}});
+  const auto sparse = [](const std::string& header, uint64_t bytes) {
+    return [=](const std::string& path) {
+      WriteFile(path, header);
+      ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(header.size() + bytes)), 0);
+    };
+  };
+  const uint64_t imaBytes = 1464843 * uint64_t(2048);
+  struct Case
+  {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::string message;
+    uint64_t cutAt = 0; // while it is read
+  };
+  const Case cases[] = {
+    {"fact.wav", [&](const std::string& p) { WriteWrapped(p, soxFloat, wrap / 8 + 729088, "", wrap / 8 + 729089); },
+     " states 537600001 frames in its header, but the 4300800000 bytes of audio data its size gives, wrapped past "
+     "4 GiB, hold 537600000, not as many modulo 2^32: the header does not describe the file"},
+    {"comm.aiff",
+     [&](const std::string& p) { WriteWrapped(p, {WrapLayout::kFfmpegAiff, 2, 16}, frames, "", frames - 1); },
+     " states 1075199999 frames in its header, but the 4300800000 bytes of audio data its size gives, wrapped past "
+     "4 GiB, hold 1075200000, not as many modulo 2^32: the header does not describe the file"},
+    {"cut-at-rest.wav",
+     [&](const std::string& p) {
+       WriteWrapped(p, sox16, frames + wrap / 4);
+       ASSERT_EQ(truncate(p.c_str(), static_cast<off_t>(44 + 6 * (wrap / 4))), 0);
+     },
+     " states 5832704 bytes of audio data but holds 6442450944 from their start, and no size that wrapped past 4 GiB "
+     "(the stated one and a multiple of 4294967296 more) ends the file or meets whole chunks that end it: the file "
+     "is cut short or damaged"},
+    {"gsm.wav", sparse(WaveHeader(36 + 65000, gsm, 65000), wrap + 65000),
+     " holds 4295032296 bytes of compressed audio data under a 32-bit size that wrapped past 4 GiB, more than its "
+     "header can state: the audio library would read no more than the header states"},
+    {"ima-sox.wav", sparse(WaveHeader(0x7ffff024, ima, 0x7ffff000), wrap + 65536),
+     " holds 4295032832 bytes of compressed audio data under a size its writer left unfilled, more than its header "
+     "can state: the audio library would read no more than the header states"},
+    {"ima-ffmpeg.wav", sparse(WaveHeader(0xffffffffu, ima, 0xffffffffu), wrap + 65536),
+     " holds 4295032832 bytes of compressed audio data under a size its writer left unfilled, more than its header "
+     "can state: the audio library would read no more than the header states"},
+    {"ima.wav",
+     sparse(WaveHeader(static_cast<uint32_t>(imaBytes + 36), ima, static_cast<uint32_t>(imaBytes)), imaBytes),
+     " holds 2989744563 frames of IMA ADPCM audio, more than the 2147483647 the audio library can count: it is not "
+     "read"},
+    {"cut-while-read.wav", [&](const std::string& p) { WriteWrapped(p, sox16, frames); },
+     " was cut short while it was read: it held 4300800044 bytes when it was opened, but a read found its end at byte ",
+     5832704 + (1 << 20)},
+  };
+  const std::string output = dir.File("out.wav");
+  for (const Case& c : cases)
+  {
+    const std::string input = dir.File(c.name);
+    c.make(input);
+    WriteFile(output, "the old output");
+    char realPath[PATH_MAX];
+    ASSERT_NE(realpath(input.c_str(), realPath), nullptr);
+    const std::string cut = c.cutAt == 0 ? ""
+                                         : "LD_PRELOAD=" + hosttest::Quoted(HOSTTEST_CUT_INPUT_LIBRARY) +
+                                             " HOSTTEST_CUT_FILE=" + hosttest::Quoted(realPath) + " HOSTTEST_CUT_AT=" +
+                                             std::to_string(c.cutAt) +
+                                             " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
+    const hosttest::ToolRun run = hosttest::RunAaxhost(
+      "render " + hosttest::Quoted(HOSTTEST_BUNDLE) + " " + hosttest::Quoted(input) + " " + hosttest::Quoted(output),
+      cut);
+    EXPECT_EQ(run.exitCode, 3) << c.name << "\n" << run.output;
+    EXPECT_NE(run.output.find("error: " + input + c.message), std::string::npos) << c.name << "\n" << run.output;
+    EXPECT_TRUE(testsupport::ReadFileText(output) == "the old output") << c.name;
+    unlink(input.c_str());
+  }
 }
 
 } // namespace

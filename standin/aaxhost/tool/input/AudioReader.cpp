@@ -29,6 +29,12 @@
 //   header with the size to the end in its place; where the field cannot hold that size (a
 //   32-bit one past 4 GiB), plain samples are handed to it without the header, in the format
 //   the header gives them, and compressed audio is refused.
+// - A 32-bit size that wrapped past 4 GiB (see ContainerHeader.cpp) declares the data it reaches
+//   once it wrapped: plain samples are read as a placeholder's past the field are, every frame,
+//   where a frame count the header states in 32 bits (fact, COMM) agrees with theirs modulo 2^32,
+//   and are refused saying so where it does not; compressed audio under it is refused, as under a
+//   placeholder past the field. IMA ADPCM of more frames than the audio library counts (see
+//   ImaFrames) is refused before the library is asked.
 // - A writer that cannot seek back (sox, through the audio library, to a pipe) writes its whole
 //   header again where it stands: once before the audio, and once after it. In a placeholder's
 //   data, a copy of the file's header that starts them is passed over, and one that ends the
@@ -160,6 +166,21 @@ bool HoldsWhatItStates(const std::string& path, uint64_t frames, const Expected&
   return true;
 }
 
+// The frames in `bytes` bytes of `data` where they are IMA ADPCM in a WAVE file, else none. Each
+// block (the fmt chunk's block align) holds (block - 4 x channels) x 2 / channels + 1 frames, the
+// last one cut short or not. The audio library counts them in a signed 32-bit count: past it, it
+// fails to open the file or counts them modulo 2^32.
+std::optional<uint64_t> ImaFrames(const ContainerData& data, uint64_t bytes)
+{
+  constexpr unsigned kImaAdpcm = 0x11;
+  if (data.formatTag != kImaAdpcm || data.channels == 0 || data.block <= 4 * data.channels)
+    return std::nullopt;
+  const uint64_t frames = (data.block - 4 * data.channels) * 2 / data.channels + 1;
+  const uint64_t blocks = bytes / data.block + (bytes % data.block != 0);
+  return blocks > UINT64_MAX / frames ? UINT64_MAX : blocks * frames;
+}
+constexpr uint64_t kLibraryImaFrames = INT32_MAX;
+
 // Reads up to `frames` interleaved frames into `into`: how many it read, 0 at the end of the
 // audio, or -1 when decoding fails (with the whole reason, naming the file, in `error`).
 using BlockDecoder = std::function<int64_t(float* into, uint64_t frames, std::string& error)>;
@@ -275,7 +296,10 @@ private:
   bool OpenOgg(const InputStream& in, uint64_t offset, std::string& error);
   bool OpenLibrary(const InputStream& in, const std::optional<ContainerData>& data, uint64_t dataStart,
                    uint64_t dataEnd, std::string& error);
-  bool OpenBeyondField(int subformat, uint64_t dataStart, uint64_t dataEnd, SF_INFO& info, std::string& error);
+  bool OpenBeyondField(const ContainerData& data, int subformat, uint64_t dataStart, uint64_t dataEnd, SF_INFO& info,
+                       std::string& error);
+  // Why compressed audio of `bytes` bytes under `data`'s size, which cannot state them, is refused.
+  std::string CompressedBeyondField(const ContainerData& data, uint64_t bytes) const;
 
   std::string mPath;
   plug::RegularFile mFile;
@@ -331,6 +355,15 @@ bool InputReader::OpenMpeg(const InputStream& in, const MpegFrames& frames, std:
 bool InputReader::OpenLibrary(const InputStream& in, const std::optional<ContainerData>& data, uint64_t dataStart,
                               uint64_t dataEnd, std::string& error)
 {
+  const bool beyondField = data && dataEnd - dataStart + data->extra > data->field.Max();
+  const std::optional<uint64_t> ima = data ? ImaFrames(*data, dataEnd - dataStart) : std::nullopt;
+  if (ima && *ima > kLibraryImaFrames)
+  {
+    error = beyondField ? CompressedBeyondField(*data, dataEnd - dataStart)
+                        : mPath + " holds " + std::to_string(*ima) + " frames of IMA ADPCM audio, more than the " +
+                            std::to_string(kLibraryImaFrames) + " the audio library can count: it is not read";
+    return false;
+  }
   mLibraryStream.in = &in;
   SF_INFO info;
   mSoundFile = OpenSoundFile(mLibraryStream, mPath, info, error);
@@ -355,13 +388,20 @@ bool InputReader::OpenLibrary(const InputStream& in, const std::optional<Contain
     return false;
   }
   const int subformat = info.format & SF_FORMAT_SUBMASK;
-  if (data && dataEnd - dataStart + data->extra > data->field.Max() &&
-      !OpenBeyondField(subformat, dataStart, dataEnd, info, error))
+  if (beyondField && !OpenBeyondField(*data, subformat, dataStart, dataEnd, info, error))
     return false;
+  // A wrapped size gives the data's frames where a count the header states agrees with them.
+  if (data && data->wrapped && data->count && static_cast<uint32_t>(info.frames) != *data->count)
+  {
+    error = mPath + " states " + std::to_string(*data->count) + " frames in its header, but the " +
+            std::to_string(dataEnd - dataStart) + " bytes of audio data its size gives, wrapped past 4 GiB, hold " +
+            std::to_string(info.frames) + ", not as many modulo 2^32: the header does not describe the file";
+    return false;
+  }
   mExpected.audioBytes = data ? dataEnd - dataStart : 0;
   if (type == SF_FORMAT_FLAC)
     mExpected = FlacExpected(in, dataStart);
-  else if (type == SF_FORMAT_AIFF && data && data->kind == ContainerData::kDeclared)
+  else if (type == SF_FORMAT_AIFF && data && data->kind == ContainerData::kDeclared && !data->wrapped)
     mExpected.frames = AiffCommFrames(in, subformat);
   if (data && PlainSamples(subformat) && !mExpected.frames)
   {
@@ -378,17 +418,15 @@ bool InputReader::OpenLibrary(const InputStream& in, const std::optional<Contain
 }
 
 // Data too long for the size field the library reads (a placeholder's, to the end of a file past
-// 4 GiB) would be cut to the field's largest size: the library counts only what it is shown.
-// Plain samples are read without their header, in the format it gives them; compressed audio,
-// which no size but the field's counts, is refused.
-bool InputReader::OpenBeyondField(int subformat, uint64_t dataStart, uint64_t dataEnd, SF_INFO& info,
-                                  std::string& error)
+// 4 GiB, or a size that wrapped) would be cut to the field's largest size: the library counts only
+// what it is shown. Plain samples are read without their header, in the format it gives them;
+// compressed audio, which no size but the field's counts, is refused.
+bool InputReader::OpenBeyondField(const ContainerData& data, int subformat, uint64_t dataStart, uint64_t dataEnd,
+                                  SF_INFO& info, std::string& error)
 {
   if (!PlainSamples(subformat))
   {
-    error = mPath + " holds " + std::to_string(dataEnd - dataStart) +
-            " bytes of compressed audio data under a size its writer left unfilled, more than its header can "
-            "state: the audio library would read no more than the header states";
+    error = CompressedBeyondField(data, dataEnd - dataStart);
     return false;
   }
   SF_INFO raw{};
@@ -404,6 +442,13 @@ bool InputReader::OpenBeyondField(int subformat, uint64_t dataStart, uint64_t da
     return false;
   info.frames = raw.frames;
   return true;
+}
+
+std::string InputReader::CompressedBeyondField(const ContainerData& data, uint64_t bytes) const
+{
+  return mPath + " holds " + std::to_string(bytes) + " bytes of compressed audio data under " +
+         (data.wrapped ? "a 32-bit size that wrapped past 4 GiB" : "a size its writer left unfilled") +
+         ", more than its header can state: the audio library would read no more than the header states";
 }
 
 bool InputReader::OpenOgg(const InputStream& in, uint64_t offset, std::string& error)
@@ -466,6 +511,12 @@ bool InputReader::OpenInput(std::string& error)
     case ContainerData::kPlaceholder:
       dataEnd = data->end;
       break;
+    case ContainerData::kUnfitted:
+      error = mPath + " states " + std::to_string(data->declared) + " bytes of audio data but holds " +
+              std::to_string(held) + " from their start, and no size that wrapped past 4 GiB (the stated one and " +
+              "a multiple of 4294967296 more) ends the file or meets whole chunks that end it: the file is cut " +
+              "short or damaged";
+      return false;
     }
     // MPEG audio: layer I or II (0x50), layer III (0x55).
     if (data->formatTag == 0x50 || data->formatTag == 0x55)

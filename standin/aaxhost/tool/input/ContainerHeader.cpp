@@ -23,6 +23,16 @@
 //   four characters from space to tilde, its size within the file; the last one's pad byte may be
 //   missing, and zero bytes may follow them); otherwise they are audio.
 // Any other size larger than the file declares more than the file holds.
+// A 32-bit size that is no placeholder may have wrapped: a writer that seeks back to fill in a
+// size past 4 GiB writes it modulo 2^32 (sox's WAVE data and AIFF sound sizes, ffmpeg's AIFF; their
+// RIFF and FORM sizes wrap too, or are all ones, and no size of the whole file is read here). Where
+// 4 GiB or more of the file follow the data the size states, and are not whole chunks that end the
+// file, the size wrapped when it plus a whole multiple of 4 GiB (the largest that fits) reaches
+// exactly the end of the file, with the chunk's pad byte or without it, or the start of whole chunks
+// that end it (as above): the data are those bytes. Where no multiple does, the file is cut short
+// or damaged. A frame count the header states in 32 bits (a WAVE fact chunk's before the data, an
+// AIFF COMM chunk's) must agree with the data's modulo 2^32, and only plain samples are read under
+// a wrapped size: the reader holds the file to both (AudioReader.cpp).
 #include "standin/aaxhost/tool/input/ContainerHeader.h"
 
 #include <algorithm>
@@ -209,7 +219,7 @@ std::optional<ContainerData> WithKept(std::optional<ContainerData> data, KeptChu
     return data;
   }
   if (data->kind == ContainerData::kDeclared)
-    kept.After(dataEnd);
+    kept.After(data->wrapped ? data->end : dataEnd);
   data->preamble = preamble;
   data->kept = std::move(kept.segments);
   return data;
@@ -225,6 +235,37 @@ bool IsPlaceholder(Container container, const SizeField& field, uint64_t size, u
       return false;
     return size == p.size || (block > 0 && size == p.size - (p.size - extra) % block);
   });
+}
+
+// Where a 32-bit size `data` states wrapped (see the rule above): `data` with the size that reaches
+// the end of the file or the whole chunks of `chunks` that end it, unfitted where 4 GiB or more
+// follow the data and none does, or as it was.
+void FitWrap(const InputStream& in, ContainerData& data, const ChunkLayout* chunks)
+{
+  constexpr uint64_t kWrap = uint64_t(1) << 32;
+  const uint64_t length = static_cast<uint64_t>(in.length);
+  const uint64_t held = HeldFrom(in, data.start);
+  if (data.field.width != 4 || held < data.declared || held - data.declared < kWrap)
+    return;
+  const unsigned align = chunks ? chunks->align : 1;
+  // Where a data chunk of `size` bytes of audio ends, its pad byte included.
+  const auto padded = [&](uint64_t size) { return data.start + size + (align - (size + data.extra) % align) % align; };
+  // Whether it ends the file, with its pad byte or without, or meets whole chunks that end it.
+  const auto ends = [&](uint64_t size) {
+    return data.start + size == length || padded(size) == length ||
+           (chunks && padded(size) < length && FormsWholeChunks(in, *chunks, padded(size)));
+  };
+  if (ends(data.declared))
+    return;
+  for (uint64_t k = (held - data.declared) / kWrap; k > 0; --k)
+    if (ends(data.declared + k * kWrap))
+    {
+      data.declared += k * kWrap;
+      data.wrapped = true;
+      data.end = std::min(padded(data.declared), length);
+      return;
+    }
+  data.kind = ContainerData::kUnfitted;
 }
 
 // The audio data at `start` of a `container` whose header at `header` states `size` in `field`:
@@ -254,7 +295,10 @@ ContainerData DataAt(const InputStream& in, Container container, uint64_t header
     data.end = static_cast<uint64_t>(in.length);
   }
   else
+  {
     data.declared = noAudio ? 0 : size - extra;
+    FitWrap(in, data, chunks);
+  }
   return data;
 }
 
@@ -271,6 +315,7 @@ ContainerData CutShortAt(uint64_t offset)
 struct WaveFormat
 {
   unsigned tag = 0;
+  unsigned channels = 0;
   unsigned block = 0;
 };
 
@@ -287,7 +332,10 @@ WaveFormat WaveFormatOf(const InputStream& in, const Chunk& fmt, bool bigEndian)
   if (got >= 2)
     format.tag = static_cast<unsigned>(field(0));
   if (got >= static_cast<sf_count_t>(sizeof fields))
+  {
+    format.channels = static_cast<unsigned>(field(2));
     format.block = static_cast<unsigned>(field(12));
+  }
   return format;
 }
 
@@ -307,6 +355,7 @@ std::optional<ContainerData> WaveData(const InputStream& in)
   std::optional<SizeField> ds64Field;
   uint64_t ds64DataSize = 0;
   WaveFormat format;
+  std::optional<uint32_t> count;
   std::optional<ContainerData> found;
   uint64_t dataEnd = 0;
   const ChunkLayout& layout = rifx ? kBigEndianRiffChunks : kRiffChunks;
@@ -326,6 +375,10 @@ std::optional<ContainerData> WaveData(const InputStream& in)
     }
     if (chunk.Is("fmt "))
       format = WaveFormatOf(in, chunk, rifx);
+    unsigned char frames[4];
+    if (chunk.Is("fact") && chunk.bodySize >= sizeof frames &&
+        in.ReadAt(static_cast<sf_count_t>(chunk.body), frames, sizeof frames) == sizeof frames)
+      count = rifx ? BigEndian32(frames) : LittleEndian32(frames);
     if (!chunk.Is("data"))
       return true;
     const bool ownSize = !ds64Field || (ds64DataSize == 0 && chunk.size != 0xffffffffu);
@@ -340,6 +393,9 @@ std::optional<ContainerData> WaveData(const InputStream& in)
   if (found)
   {
     found->formatTag = format.tag;
+    found->block = format.block;
+    found->channels = format.channels;
+    found->count = count;
     if (bw64)
       found->identifier = Patch{SizeField{0, 4, true}, BigEndian32(reinterpret_cast<const unsigned char*>("RF64"))};
   }
@@ -384,6 +440,7 @@ std::optional<ContainerData> AiffData(const InputStream& in)
   std::optional<ContainerData> found;
   uint64_t dataEnd = 0;
   uint64_t block = 0;
+  std::optional<uint32_t> count;
   KeptChunks kept(in, kBigEndianRiffChunks, {Id("COMM"), Id("FVER")});
   const std::optional<uint64_t> cut = WalkChunks(in, kBigEndianRiffChunks, 12, [&](const Chunk& chunk) {
     kept.Visit(chunk);
@@ -391,11 +448,15 @@ std::optional<ContainerData> AiffData(const InputStream& in)
     unsigned char comm[8];
     if (chunk.Is("COMM") && chunk.bodySize >= sizeof comm &&
         in.ReadAt(static_cast<sf_count_t>(chunk.body), comm, sizeof comm) == sizeof comm)
+    {
       block = uint64_t(comm[0] << 8 | comm[1]) * ((unsigned(comm[6] << 8 | comm[7]) + 7) / 8);
+      count = BigEndian32(comm + 2);
+    }
     if (!chunk.Is("SSND"))
       return true;
     found = DataAt(in, Container::kAiff, chunk.offset, chunk.body + 8, chunk.size, 8, block, chunk.field,
                    &kBigEndianRiffChunks);
+    found->count = count;
     dataEnd = ChunkEnd(chunk, kBigEndianRiffChunks);
     return false;
   });

@@ -60,13 +60,32 @@ sf_count_t LibraryStream::Tell(void* user) { return Of(user).position; }
 
 namespace
 {
+// Why the audio library does not open the file at `path`, in the tool's words: by the kind of
+// failure its error number names (those sndfile.h documents), or with its own words after ours.
+std::string OpenFailure(const std::string& path)
+{
+  switch (sf_error(nullptr))
+  {
+  case SF_ERR_UNRECOGNISED_FORMAT:
+    return path + " is in no audio format the tool reads";
+  case SF_ERR_SYSTEM:
+    return "cannot read " + path + ": a read of it failed";
+  case SF_ERR_MALFORMED_FILE:
+    return path + " is damaged: its header is not one the audio library can read";
+  case SF_ERR_UNSUPPORTED_ENCODING:
+    return path + " holds audio in an encoding the audio library does not decode";
+  default:
+    return path + " cannot be opened as audio (the audio library says: " + sf_strerror(nullptr) + ")";
+  }
+}
+
 SoundFile Open(LibraryStream& stream, const std::string& path, SF_INFO& info, std::string& error)
 {
   SF_VIRTUAL_IO io = {&LibraryStream::Length, &LibraryStream::Seek, &LibraryStream::Read, &LibraryStream::Write,
                       &LibraryStream::Tell};
   SoundFile file(sf_open_virtual(&io, SFM_READ, &info, &stream));
   if (!file)
-    error = "cannot read " + path + ": " + sf_strerror(nullptr);
+    error = OpenFailure(path);
   return file;
 }
 } // namespace

@@ -38,8 +38,8 @@ struct SoundFileCloser
 using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
 
 // The audio library's file of `stream` (which stays where it is while the file is open), with
-// what it found in `info`; none, with error "cannot read PATH: REASON" (the library's reason),
-// when it cannot open it.
+// what it found in `info`; none, with the reason in the tool's words naming the file, when it
+// cannot open it.
 SoundFile OpenSoundFile(LibraryStream& stream, const std::string& path, SF_INFO& info, std::string& error);
 
 // The same for samples without a header: `info` states their rate, channels and format (the
