@@ -248,7 +248,7 @@ TEST_F(LateAnswerTest, AUsersDragEndsWhereTheHandLeftItWhateverTheAnswersBefore)
 // Input with a prompt host on its grid, with Output 40 rounds late, or with both gains 30 to 36
 // rounds late; and gestures that turn back (up, down, up, one step each) before any answer.
 // The dragged gain ends where the hand left it and the other on the link, within the host's
-// precision; the plug-in asks at most once per move and gain, and once more per answer.
+// precision; the plug-in asks at most once per move and gain, and nothing for an answer.
 TEST_F(LateAnswerTest, ALinkedDragEndsOnTheUsersPairAskingOncePerMove)
 {
   struct Case
@@ -281,7 +281,8 @@ TEST_F(LateAnswerTest, ALinkedDragEndsOnTheUsersPairAskingOncePerMove)
         in = DragGain(host, kInputKnob, (g % 2 ? -c.dy : c.dy) * c.moves, c.moves, c.held);
       EndQuiet(host);
       ExpectPair(in, -in, kind);
-      EXPECT_LE(host.Asked(), static_cast<uint64_t>(2 * c.moves * c.gestures + host.Answered()));
+      // The drag's own: the pair of each move, and the dragged gain once more as the mouse lets go.
+      EXPECT_LE(host.Asked(), static_cast<uint64_t>((2 * c.moves + 1) * c.gestures)) << "requests beyond the drag's";
     });
     if (HasFatalFailure())
       return;
