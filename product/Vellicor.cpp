@@ -329,14 +329,16 @@ void Vellicor::CopySnapshot(int from, int to)
 {
   {
     std::lock_guard<std::mutex> lock(mReactionMutex);
-    if (!mRows.Copy(from, to, [](int i) { return i == kDelta || i == kPluginScale; }))
+    // A copy leaves "Delta" and the editor scale alone.
+    const auto kept = [](int i) { return i == kDelta || i == kPluginScale; };
+    if (!mRows.Copy(from, to, kept))
       return;
     if (ABRows::RowOf(ParamValue(kABSelect)) == to)
     {
       // The row copied into is active: the parameters take its values (an unset entry leaves
       // its parameter alone).
       for (int i = 0; i < kNumParams; ++i)
-        if (i != kDelta && i != kPluginScale && mRows.Get(to, i) != kUnsetSnapshotValue)
+        if (!kept(i) && mRows.Get(to, i) != kUnsetSnapshotValue)
           SetOwnValue(i, mRows.Get(to, i));
       SyncGainMemories();
     }

@@ -92,15 +92,15 @@ protected:
   }
   double Gain(int paramIdx) { return InstanceValue(*mInstance, paramIdx); }
   double Value(int paramIdx) { return InstanceValue(*mInstance, paramIdx); }
-  // The rest of a run that started in round `start`: rounds until `run` have passed since, the
+  // The rest of a run that started in round `start`: rounds until kRun have passed since, the
   // last kQuiet asking nothing; then nothing is in flight and the host holds every value of
   // the instance.
-  void EndOfRun(SlowHost& host, int start, int run = kRun)
+  void EndOfRun(SlowHost& host, int start)
   {
-    host.Rounds(std::max(0, run - kQuiet - (host.RoundsRun() - start)));
+    host.Rounds(std::max(0, kRun - kQuiet - (host.RoundsRun() - start)));
     const uint64_t asked = host.Asked();
     host.Rounds(kQuiet);
-    EXPECT_EQ(host.Asked(), asked) << "requests in the last " << kQuiet << " of " << run << " rounds";
+    EXPECT_EQ(host.Asked(), asked) << "requests in the last " << kQuiet << " of " << kRun << " rounds";
     EXPECT_EQ(host.InFlight(), 0u);
     ExpectHostHoldsTheInstancesValues(*mInstance, host.Tolerance());
   }
